@@ -1,0 +1,32 @@
+# kart_add_library(NAME RANK <n> SOURCES ... [DEPS ...] [EXTERNAL ...])
+#
+# One library per folder. RANK is the target's place in the layering (the engine's modules
+# first, then the game's subsystems in their order); a library may link only to project
+# libraries of a lower rank, which keeps every dependency pointing downwards.
+function(kart_add_library name)
+  cmake_parse_arguments(ARG "" "RANK" "SOURCES;DEPS;EXTERNAL" ${ARGN})
+  if(NOT DEFINED ARG_RANK)
+    message(FATAL_ERROR "kart_add_library(${name}): RANK is required")
+  endif()
+  foreach(dep IN LISTS ARG_DEPS)
+    get_property(dep_rank GLOBAL PROPERTY KART_RANK_${dep})
+    if("${dep_rank}" STREQUAL "")
+      message(FATAL_ERROR "${name} depends on ${dep}, which is not defined yet (or not a project library)")
+    endif()
+    if(NOT dep_rank LESS ARG_RANK)
+      message(FATAL_ERROR "${name} (rank ${ARG_RANK}) may not depend on ${dep} (rank ${dep_rank}): dependencies point downwards only")
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY KART_RANK_${name} ${ARG_RANK})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_EXTERNAL})
+endfunction()
+
+# kart_add_test(NAME SOURCES ... DEPS ...): one GoogleTest binary, registered with CTest.
+function(kart_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,75 @@
+#include "engine/core/Random.h"
+
+namespace engine {
+
+namespace {
+
+// xoshiro128** seeded through splitmix64.
+Random::State g_state{{0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x8AED2A6Bu}};
+
+uint64_t splitmix64(uint64_t& x) {
+    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+constexpr uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+
+}  // namespace
+
+void Random::seed(uint64_t seed) {
+    uint64_t x = seed;
+    const uint64_t a = splitmix64(x);
+    const uint64_t b = splitmix64(x);
+    g_state.s[0] = static_cast<uint32_t>(a);
+    g_state.s[1] = static_cast<uint32_t>(a >> 32);
+    g_state.s[2] = static_cast<uint32_t>(b);
+    g_state.s[3] = static_cast<uint32_t>(b >> 32);
+    if ((g_state.s[0] | g_state.s[1] | g_state.s[2] | g_state.s[3]) == 0) g_state.s[0] = 1;
+}
+
+uint32_t Random::next() {
+    uint32_t* s = g_state.s;
+    const uint32_t result = rotl(s[1] * 5, 7) * 9;
+    const uint32_t t = s[1] << 9;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = rotl(s[3], 11);
+    return result;
+}
+
+int32_t Random::range(int32_t minInclusive, int32_t maxExclusive) {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    const uint32_t span = static_cast<uint32_t>(maxExclusive) - static_cast<uint32_t>(minInclusive);
+    // Lemire's multiply-and-reject: unbiased over the span.
+    uint64_t m = static_cast<uint64_t>(next()) * span;
+    uint32_t low = static_cast<uint32_t>(m);
+    if (low < span) {
+        const uint32_t threshold = (0u - span) % span;
+        while (low < threshold) {
+            m = static_cast<uint64_t>(next()) * span;
+            low = static_cast<uint32_t>(m);
+        }
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(minInclusive) + static_cast<uint32_t>(m >> 32));
+}
+
+float Random::value() {
+    // 24 random bits over 2^24 - 1 steps: 0 and 1 are both reachable.
+    return static_cast<float>(next() >> 8) * (1.0f / 16777215.0f);
+}
+
+float Random::range(float minInclusive, float maxInclusive) {
+    const float t = value();
+    if (t >= 1.0f) return maxInclusive;
+    return minInclusive + (maxInclusive - minInclusive) * t;
+}
+
+Random::State Random::state() { return g_state; }
+void Random::setState(const State& state) { g_state = state; }
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+// The one process-wide random generator. Seeded, it gives the same sequence on every run.
+
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+public:
+    struct State {
+        uint32_t s[4];
+    };
+
+    static void seed(uint64_t seed);
+    // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+    static int32_t range(int32_t minInclusive, int32_t maxExclusive);
+    // A float in [minInclusive, maxInclusive], both ends included.
+    static float range(float minInclusive, float maxInclusive);
+    // A float in [0, 1], both ends included.
+    static float value();
+    // The next raw 32-bit draw.
+    static uint32_t next();
+
+    static State state();
+    static void setState(const State& state);
+};
+
+}  // namespace engine
