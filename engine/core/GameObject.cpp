@@ -76,7 +76,7 @@ namespace {
 
 template <class Visit>
 GameObject* walkActive(GameObject* go, const Visit& visit) {
-    if (!go->activeInHierarchy() || go->isDestroyPending()) return nullptr;
+    if (!go->activeInHierarchy()) return nullptr;
     if (visit(go)) return go;
     for (Transform* child : go->transform()->children()) {
         if (GameObject* hit = walkActive(child->gameObject(), visit)) return hit;
@@ -102,7 +102,7 @@ GameObject* GameObject::find(std::string_view nameOrPath) {
     if (slash == std::string_view::npos) {
         if (fromRoot) {
             for (GameObject* root : Runtime::instance().rootObjects()) {
-                if (root->activeInHierarchy() && !root->isDestroyPending() && root->name() == nameOrPath) return root;
+                if (root->activeInHierarchy() && root->name() == nameOrPath) return root;
             }
             return nullptr;
         }

@@ -56,7 +56,6 @@ public:
     template <class T>
     T* getComponent() const {
         for (const auto& c : m_components) {
-            if (c->m_destroyPending) continue;
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         }
         return nullptr;
@@ -65,7 +64,7 @@ public:
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : m_components) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyPending) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         }
         return out;
     }
@@ -97,7 +96,7 @@ public:
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !m_activeInHierarchy) return;
         for (const auto& c : m_components) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyPending) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         }
         for (Transform* child : m_transform->children()) child->gameObject()->collectInChildren<T>(out, includeInactive);
     }
@@ -169,7 +168,6 @@ const std::vector<GameObject*>& rootObjects();
 template <class T>
 T* GameObject::findObjectOfType(bool includeInactive) {
     for (GameObject* root : detail::rootObjects()) {
-        if (root->m_destroyPending) continue;
         if (T* t = root->getComponentInChildren<T>(includeInactive)) return t;
     }
     return nullptr;

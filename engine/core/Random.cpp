@@ -58,10 +58,7 @@ int32_t Random::range(int32_t minInclusive, int32_t maxExclusive) {
     return static_cast<int32_t>(static_cast<uint32_t>(minInclusive) + static_cast<uint32_t>(m >> 32));
 }
 
-float Random::value() {
-    // 24 random bits over 2^24 - 1 steps: 0 and 1 are both reachable.
-    return static_cast<float>(next() >> 8) * (1.0f / 16777215.0f);
-}
+float Random::value() { return unitFromBits(next()); }
 
 float Random::range(float minInclusive, float maxInclusive) {
     const float t = value();

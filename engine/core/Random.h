@@ -18,6 +18,9 @@ public:
     static float range(float minInclusive, float maxInclusive);
     // A float in [0, 1], both ends included.
     static float value();
+    // The float of value() for one raw draw: its top 24 bits over 2^24 - 1, so 0 and 1 are
+    // both reachable.
+    static float unitFromBits(uint32_t raw) { return static_cast<float>(raw >> 8) / 16777215.0f; }
     // The next raw 32-bit draw.
     static uint32_t next();
 

@@ -257,7 +257,7 @@ void Runtime::callOnBehaviours(void (Component::*method)()) {
     const size_t n = m_behaviours.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = m_behaviours[i];
-        if (!c || !c->m_started || !c->m_enableCalled || c->m_destroyPending) continue;
+        if (!c || !c->m_started || !c->m_enableCalled) continue;
         try {
             (c->*method)();
         } catch (...) {

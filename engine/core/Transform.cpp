@@ -67,7 +67,7 @@ Transform* Transform::find(std::string_view path) const {
         if (part.empty()) continue;
         const Transform* next = nullptr;
         for (Transform* c : current->m_children) {
-            if (c->gameObject()->name() == part && !c->gameObject()->isDestroyPending()) {
+            if (c->gameObject()->name() == part) {
                 next = c;
                 break;
             }

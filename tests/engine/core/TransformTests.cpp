@@ -1,0 +1,110 @@
+#include "engine/core/Runtime.h"
+#include "tests/support/EngineTest.h"
+
+#include <glm/gtc/epsilon.hpp>
+
+using namespace engine;
+
+namespace {
+
+class TransformTest : public testing_support::EngineTest {};
+
+void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, eps))) << a.x << "," << a.y << "," << a.z << " vs " << b.x << "," << b.y
+                                                       << "," << b.z;
+}
+
+TEST_F(TransformTest, AxesAreLeftHandedYUp) {
+    Transform* t = GameObject::create("t")->transform();
+    t->setEulerAngles({0, 90, 0});
+    expectNear(t->forward(), {1, 0, 0});  // turning right about Y
+    t->setEulerAngles({90, 0, 0});
+    expectNear(t->forward(), {0, -1, 0});  // pitching down about X
+    t->setEulerAngles({0, 0, 90});
+    expectNear(t->right(), {0, 1, 0});
+}
+
+TEST_F(TransformTest, EulerAnglesRoundTrip) {
+    const Vector3 cases[] = {{10, 20, 30}, {350, 180, 5}, {0, 270, 0}, {45, 0, 300}};
+    for (const Vector3& e : cases) {
+        const Quaternion q = eulerToQuaternion(e);
+        const Quaternion back = eulerToQuaternion(quaternionToEuler(q));
+        EXPECT_NEAR(std::fabs(glm::dot(q, back)), 1.0f, 1e-5f) << e.x << "," << e.y << "," << e.z;
+    }
+    expectNear(quaternionToEuler(eulerToQuaternion({10, 20, 30})), {10, 20, 30}, 1e-3f);
+}
+
+TEST_F(TransformTest, WorldPoseComposesThroughParents) {
+    Transform* parent = GameObject::create("p")->transform();
+    parent->setLocalPosition({10, 0, 0});
+    parent->setLocalEulerAngles({0, 90, 0});
+    parent->setLocalScale({2, 2, 2});
+    Transform* child = GameObject::create("c", parent)->transform();
+    child->setLocalPosition({0, 0, 1});
+
+    expectNear(child->position(), {12, 0, 0});
+    expectNear(child->forward(), {1, 0, 0});
+    expectNear(child->lossyScale(), {2, 2, 2});
+    expectNear(parent->inverseTransformPoint(child->position()), {0, 0, 1});
+
+    child->setPosition({10, 5, 0});
+    expectNear(child->localPosition(), {0, 2.5f, 0});
+}
+
+TEST_F(TransformTest, SetParentKeepsOrResetsTheWorldPose) {
+    Transform* parent = GameObject::create("p")->transform();
+    parent->setLocalPosition({5, 0, 0});
+    parent->setLocalEulerAngles({0, 90, 0});
+    Transform* a = GameObject::create("a")->transform();
+    a->setLocalPosition({1, 2, 3});
+    Transform* b = GameObject::create("b")->transform();
+    b->setLocalPosition({1, 2, 3});
+
+    a->setParent(parent, true);
+    expectNear(a->position(), {1, 2, 3});
+    b->setParent(parent, false);
+    expectNear(b->localPosition(), {1, 2, 3});
+    expectNear(b->position(), parent->transformPoint({1, 2, 3}));
+
+    a->setParent(nullptr);
+    expectNear(a->position(), {1, 2, 3});
+    EXPECT_EQ(Runtime::instance().rootObjects().back(), a->gameObject());
+}
+
+TEST_F(TransformTest, ParentingUnderItsOwnChildIsRefused) {
+    Transform* a = GameObject::create("a")->transform();
+    Transform* b = GameObject::create("b", a)->transform();
+    a->setParent(b);
+    EXPECT_EQ(a->parent(), nullptr);
+    EXPECT_EQ(b->parent(), a);
+    EXPECT_EQ(logsOf(LogType::Error).size(), 1u);
+}
+
+TEST_F(TransformTest, SiblingOrderCanBeChanged) {
+    Transform* p = GameObject::create("p")->transform();
+    Transform* c0 = GameObject::create("0", p)->transform();
+    Transform* c1 = GameObject::create("1", p)->transform();
+    Transform* c2 = GameObject::create("2", p)->transform();
+    EXPECT_EQ(c2->getSiblingIndex(), 2);
+    c2->setAsFirstSibling();
+    EXPECT_EQ(p->getChild(0), c2);
+    EXPECT_EQ(c0->getSiblingIndex(), 1);
+    c2->setAsLastSibling();
+    EXPECT_EQ(p->getChild(2), c2);
+    c0->setSiblingIndex(1);
+    EXPECT_EQ(p->getChild(0), c1);
+    EXPECT_EQ(p->getChild(1), c0);
+    EXPECT_EQ(p->getChild(7), nullptr);
+}
+
+TEST_F(TransformTest, LookAtPointsForwardAtTheTarget) {
+    Transform* t = GameObject::create("t")->transform();
+    t->setPosition({1, 0, 1});
+    t->lookAt({1, 0, 5});
+    expectNear(t->forward(), {0, 0, 1});
+    t->lookAt({5, 0, 1});
+    expectNear(t->forward(), {1, 0, 0});
+    expectNear(t->up(), {0, 1, 0});
+}
+
+}  // namespace
