@@ -1,0 +1,79 @@
+#pragma once
+// The bases of the settings records that the game loads at start (one record derives from
+// each): debug switches, the cipher key pairs, the build's scenes and the app's settings.
+
+#include "foundation/Crypto.h"
+#include "foundation/Debugx.h"
+#include "foundation/LanguageHelper.h"
+#include "foundation/Logx.h"
+
+#include <string>
+#include <vector>
+
+namespace KorvaneHelper {
+
+// Start-up applies these first of all: they set the debug flag and, in a debug run, the
+// logger's level and filter; otherwise logging goes off.
+class BaseDebugSettings {
+public:
+    // The logger's settings for a debug run.
+    struct Log {
+        Logx::eLevel level = Logx::eLevel::Off;
+        std::string filter;
+    };
+
+    // A debug switch with a number.
+    struct CheckValue {
+        bool isActive = false;
+        float value = 0.0f;
+
+        CheckValue() = default;
+        explicit CheckValue(float checkValue) : value(checkValue) {}
+    };
+
+    virtual ~BaseDebugSettings() = default;
+
+    bool isDebug() const { return m_isDebug; }
+    eLanguage language() const { return m_language; }
+
+    // Writes "Is Debug True|False" to the engine console, sets Debugx::isActive, and sets the
+    // logger's level and filter from m_log in a debug run, or turns logging off (the filter
+    // kept) otherwise.
+    virtual void apply();
+
+    bool m_isDebug = false;
+    Log m_log;
+    eLanguage m_language = eLanguage::Kr;  // for debug runs, handed to the locale service
+};
+
+// The key pair of the data tables and the key pair of the saved databases and the cloud-save
+// blob; their values exist only in the shipped settings.
+struct BaseAESSettings {
+    Crypto table;
+    Crypto db;
+};
+
+struct BaseBuildSettings {
+    std::vector<std::string> m_scenes;
+
+    const std::vector<std::string>& scenes() const { return m_scenes; }
+};
+
+struct BaseGameSettings {
+    struct App {
+        std::string privacyUrl;
+        std::string facebookUrl;
+        std::string helpMailAddress;  // where crash reports go
+        std::string screenShotFileName = "Temp_ScreenShotName.png";
+        std::string galleryFileName = "ScreenShotName.png";
+        std::string icloudPlayedTime;
+        std::string iosRestoreAllData;
+        std::string cloudFileName;  // the cloud save file of the games-service client
+    };
+
+    App m_app;
+
+    const App& app() const { return m_app; }
+};
+
+}  // namespace KorvaneHelper
