@@ -1,4 +1,5 @@
 // Liveness, lookups and the scene tree.
+#include "engine/core/Builder.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Runtime.h"
 #include "tests/support/EngineTest.h"
@@ -165,6 +166,38 @@ TEST_F(ObjectTest, DontDestroyOnLoadMovesTheRootToTheKeptScene) {
     dontDestroyOnLoad(child);
     EXPECT_EQ(root->sceneId(), kDontDestroyOnLoadScene);
     EXPECT_EQ(child->sceneId(), kDontDestroyOnLoadScene);
+}
+
+}  // namespace
+
+namespace {
+
+struct SeesTree : engine::Component {
+    int speed = 0;
+    int speedAtWake = -1;
+    bool childPresentAtWake = false;
+    void awake() override {
+        speedAtWake = speed;
+        childPresentAtWake = transform()->find("Body/Wheel") != nullptr;
+    }
+};
+
+TEST_F(ObjectTest, BuilderWakesComponentsOnlyOnceTheTreeIsComplete) {
+    using engine::Builder;
+    engine::GameObject* car = Builder("Car")
+                                  .tag("Player")
+                                  .position({0, 0, 5})
+                                  .with<SeesTree>([](SeesTree& s) { s.speed = 30; })
+                                  .child(Builder("Body").child(Builder("Wheel").with<Marker>()))
+                                  .child(Builder("Hidden").active(false))
+                                  .build();
+    auto* s = car->getComponent<SeesTree>();
+    EXPECT_EQ(s->speedAtWake, 30);
+    EXPECT_TRUE(s->childPresentAtWake);
+    EXPECT_TRUE(car->compareTag("Player"));
+    EXPECT_TRUE(car->transform()->find("Body/Wheel")->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(car->transform()->find("Hidden")->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(car->transform()->position().z, 5.0f);
 }
 
 }  // namespace
