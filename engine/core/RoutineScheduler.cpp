@@ -282,23 +282,17 @@ void RoutineScheduler::resumeAfterUpdate() {
     }
 }
 
-void RoutineScheduler::resumeAfterFixedStep() {
-    const uint64_t done = detail::timeState().fixedStepsDone;
+void RoutineScheduler::resumeCounted(WaitKind kind, uint64_t counter) {
     for (size_t i = 0; i < m_order.size(); ++i) {
         const uint32_t idx = m_order[i];
         const Slot& s = m_slots[idx];
-        if (s.alive && !s.running && !s.stopRequested && s.kind == WaitKind::FixedStep && s.mark < done) runStep(idx);
+        if (s.alive && !s.running && !s.stopRequested && s.kind == kind && s.mark < counter) runStep(idx);
     }
 }
 
-void RoutineScheduler::resumeAtEndOfFrame() {
-    const uint64_t ended = detail::timeState().framesEnded;
-    for (size_t i = 0; i < m_order.size(); ++i) {
-        const uint32_t idx = m_order[i];
-        const Slot& s = m_slots[idx];
-        if (s.alive && !s.running && !s.stopRequested && s.kind == WaitKind::EndOfFrame && s.mark < ended) runStep(idx);
-    }
-}
+void RoutineScheduler::resumeAfterFixedStep() { resumeCounted(WaitKind::FixedStep, detail::timeState().fixedStepsDone); }
+
+void RoutineScheduler::resumeAtEndOfFrame() { resumeCounted(WaitKind::EndOfFrame, detail::timeState().framesEnded); }
 
 void RoutineScheduler::compact() {
     if (m_released.empty()) return;

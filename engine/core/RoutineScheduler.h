@@ -76,6 +76,8 @@ private:
     void linkOwner(uint32_t slot, Component* owner);
     void unlinkOwner(uint32_t slot);
     bool ready(const Slot& s) const;
+    // Resumes the routines parked on a wait of `kind` whose mark is below `counter`.
+    void resumeCounted(detail::WaitKind kind, uint64_t counter);
 
     std::vector<Slot> m_slots;
     std::vector<uint32_t> m_order;
