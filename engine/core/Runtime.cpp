@@ -214,11 +214,20 @@ void Runtime::destroyComponentNow(Component* c) {
 // ---- frame ----
 
 int32_t Runtime::addPhaseHook(FramePhase phase, std::function<void()> hook, int32_t order) {
-    auto& list = m_hooks[static_cast<int>(phase)];
     const int32_t id = m_nextHookId++;
-    auto it = std::upper_bound(list.begin(), list.end(), order, [](int32_t o, const Hook& h) { return o < h.order; });
-    list.insert(it, Hook{id, order, std::move(hook)});
+    if (m_walkingHooks) {
+        // A hook that adds a hook: the lists must not move under the running one.
+        m_addedHooks.push_back({phase, Hook{id, order, std::move(hook)}});
+        return id;
+    }
+    insertHook(phase, Hook{id, order, std::move(hook)});
     return id;
+}
+
+void Runtime::insertHook(FramePhase phase, Hook hook) {
+    auto& list = m_hooks[static_cast<int>(phase)];
+    auto it = std::upper_bound(list.begin(), list.end(), hook.order, [](int32_t o, const Hook& h) { return o < h.order; });
+    list.insert(it, std::move(hook));
 }
 
 void Runtime::removePhaseHook(int32_t id) {
@@ -230,13 +239,21 @@ void Runtime::removePhaseHook(int32_t id) {
             }
         }
     }
+    std::erase_if(m_addedHooks, [id](const auto& pending) { return pending.second.id == id; });
 }
 
 void Runtime::runPhase(FramePhase phase) {
     auto& list = m_hooks[static_cast<int>(phase)];
+    if (list.empty()) return;
+    const bool outer = !m_walkingHooks;
+    m_walkingHooks = true;
     for (size_t i = 0; i < list.size(); ++i) {
         if (list[i].fn) detail::guarded(list[i].fn);
     }
+    if (!outer) return;
+    m_walkingHooks = false;
+    for (auto& [p, hook] : m_addedHooks) insertHook(p, std::move(hook));
+    m_addedHooks.clear();
 }
 
 void Runtime::processStarts() {
@@ -415,14 +432,20 @@ void Runtime::reset() {
     m_behavioursDirty = false;
     RoutineScheduler::instance().reset();
     for (auto& list : m_hooks) list.clear();
+    m_addedHooks.clear();
     m_hooksDirty = false;
+    m_walkingHooks = false;
     detail::timeState() = detail::TimeState{};
     m_activeSceneId = 1;
     app() = AppState{};
     Layers::resetNames();
     Random::seed(0);
     Clock::setSource(nullptr);
-    for (auto& hook : m_resetHooks) hook();
+    // By index, on a copy: a reset hook may register another one.
+    for (size_t i = 0; i < m_resetHooks.size(); ++i) {
+        const std::function<void()> hook = m_resetHooks[i];
+        hook();
+    }
 }
 
 void Runtime::addResetHook(std::function<void()> hook) { m_resetHooks.push_back(std::move(hook)); }

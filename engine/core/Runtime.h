@@ -86,6 +86,7 @@ private:
     };
 
     void runPhase(FramePhase phase);
+    void insertHook(FramePhase phase, Hook hook);
     void processStarts();
     void callOnBehaviours(void (Component::*method)());
     void flushDestroys();
@@ -100,6 +101,8 @@ private:
     std::vector<Ref<Object>> m_pendingDestroys;
     std::vector<TimedDestroy> m_timedDestroys;
     std::vector<Hook> m_hooks[static_cast<int>(FramePhase::Count)];
+    std::vector<std::pair<FramePhase, Hook>> m_addedHooks;  // added while hooks run
+    bool m_walkingHooks = false;
     std::vector<std::function<void()>> m_resetHooks;
     int32_t m_nextHookId = 1;
     int32_t m_activeSceneId = 1;

@@ -267,3 +267,45 @@ TEST_F(FrameOrderTest, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameOrderTest, HooksAddedOrRemovedByAHookTakeEffectSafely) {
+    Runtime& rt = Runtime::instance();
+    std::vector<std::string> calls;
+    int added = 0;
+    int removable = 0;
+    rt.addPhaseHook(FramePhase::Render, [&] {
+        calls.push_back("first");
+        if (added == 0) {
+            // Enough hooks to make the list grow while it is being walked.
+            for (int i = 0; i < 64; ++i) added = rt.addPhaseHook(FramePhase::Render, [&] { calls.push_back("added"); });
+            rt.removePhaseHook(removable);
+        }
+    });
+    removable = rt.addPhaseHook(FramePhase::Render, [&] { calls.push_back("removed"); });
+    frame();
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    calls.clear();
+    frame();
+    EXPECT_EQ(calls.size(), 65u);
+    EXPECT_EQ(calls.front(), "first");
+}
+
+TEST_F(FrameOrderTest, AResetHookMayRegisterAnother) {
+    // Reset hooks live for the whole process: keep their state static.
+    static int inner = 0;
+    static bool registered = false;
+    Runtime& rt = Runtime::instance();
+    rt.addResetHook([] {
+        if (!registered) {
+            registered = true;
+            for (int i = 0; i < 32; ++i) Runtime::instance().addResetHook([] { ++inner; });
+        }
+    });
+    rt.reset();
+    rt.reset();
+    EXPECT_GE(inner, 32);
+}
+
+}  // namespace
