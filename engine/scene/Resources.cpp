@@ -1,5 +1,7 @@
 #include "engine/scene/Resources.h"
 
+#include "engine/storage/AppFolders.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -117,21 +119,6 @@ void reportRefused(std::string_view path) {
                "\": asset paths are relative to the asset folder, use '/' and have no \"..\" part");
 }
 
-fs::path findDefaultAssetFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path dir = exe.parent_path();
-        for (int up = 0; up <= 4 && !dir.empty(); ++up) {
-            fs::path candidate = dir / "assets";
-            if (fs::is_directory(candidate, ec)) return candidate;
-            if (dir == dir.root_path()) break;
-            dir = dir.parent_path();
-        }
-    }
-    return fs::current_path(ec) / "assets";
-}
-
 std::string lastPart(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -161,8 +148,7 @@ void ResourceRequest::setCompleted(std::function<void(ResourceRequest&)> callbac
 fs::path Resources::assetFolder() {
     ResourceState& s = state();
     if (!s.root.empty()) return s.root / "assets";
-    static const fs::path found = findDefaultAssetFolder();
-    return found;
+    return AppFolders::assetFolder();
 }
 
 void Resources::setRootFolder(fs::path root) { state().root = std::move(root); }

@@ -84,8 +84,7 @@ public:
     using Loader = std::function<std::shared_ptr<Asset>(const std::string& path)>;
 
     // The folder assets are read from: "assets" under the root folder when one is set,
-    // else the first folder named "assets" beside the executable or up to four folders
-    // above it, else "assets" in the working folder.
+    // else the app's asset folder (AppFolders::assetFolder()).
     static std::filesystem::path assetFolder();
     // An empty root restores the default. Runtime::reset() restores it too.
     static void setRootFolder(std::filesystem::path root);
