@@ -131,7 +131,37 @@ char fractionDigit(const Digits& d, int j) {
 
 bool isNumber(FormatArg::Kind kind) {
     using K = FormatArg::Kind;
-    return kind == K::Int || kind == K::UInt || kind == K::Float || kind == K::Double;
+    return kind == K::Int || kind == K::UInt || kind == K::Float || kind == K::Double || kind == K::Decimal;
+}
+
+// The digits of a decimal's invariant text ("-12.340").
+Digits decimalDigits(std::string_view text) {
+    Digits d;
+    size_t i = 0;
+    if (i < text.size() && text[i] == '-') {
+        d.negative = true;
+        ++i;
+    }
+    int integerCount = 0;
+    bool inFraction = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            inFraction = true;
+            continue;
+        }
+        if (d.digits.empty() && c == '0') {
+            // A leading zero: before the point it is nothing; after it, it moves the point.
+            if (inFraction) --integerCount;
+            continue;
+        }
+        d.digits += c;
+        if (!inFraction) ++integerCount;
+    }
+    d.exponent = integerCount;
+    trimTrailingZeros(d);
+    if (d.isZero()) d.negative = false;
+    return d;
 }
 
 bool isInteger(FormatArg::Kind kind) { return kind == FormatArg::Kind::Int || kind == FormatArg::Kind::UInt; }
@@ -148,6 +178,7 @@ Digits numberDigits(const FormatArg& a) {
     switch (a.kind()) {
         case FormatArg::Kind::Float: return exactDigits(static_cast<double>(a.floatValue()));
         case FormatArg::Kind::Double: return exactDigits(a.doubleValue());
+        case FormatArg::Kind::Decimal: return decimalDigits(a.text());
         default: return integerArgDigits(a);
     }
 }
@@ -343,6 +374,7 @@ void FormatArg::appendTo(std::string& out) const {
         case Kind::Double: appendShortest(out, m_double, kDoubleGeneralDigits); break;
         case Kind::Bool: out += m_bool ? "True" : "False"; break;
         case Kind::Char: out += m_char; break;
+        case Kind::Decimal: out += text(); break;
     }
 }
 

@@ -13,6 +13,8 @@
 // A malformed format (unclosed or stray brace, index out of range, bad alignment, unknown
 // standard format) never throws: the result is the format text as it was given.
 
+#include "foundation/Decimal.h"
+
 #include <concepts>
 #include <cstdint>
 #include <span>
@@ -28,12 +30,12 @@ concept HasToString = requires(const T& value) {
     { value.toString() } -> std::convertible_to<std::string>;
 };
 
-// One argument of a composite format, converted from the caller's value: a number, a bool
-// ("True"/"False"), a char, a text, or an object with toString() (also through a pointer,
-// a null pointer giving the empty text).
+// One argument of a composite format, converted from the caller's value: a number (a Decimal
+// too), a bool ("True"/"False"), a char, a text, or an object with toString() (also through a
+// pointer, a null pointer giving the empty text).
 class FormatArg {
 public:
-    enum class Kind : uint8_t { Text, Int, UInt, Float, Double, Bool, Char };
+    enum class Kind : uint8_t { Text, Int, UInt, Float, Double, Bool, Char, Decimal };
 
     template <class T>
     FormatArg(const T& value) {  // NOLINT: implicit on purpose, see StringFormat::format
@@ -56,6 +58,11 @@ public:
         } else if constexpr (std::is_floating_point_v<V>) {
             m_kind = Kind::Double;
             m_double = static_cast<double>(value);
+        } else if constexpr (std::is_same_v<V, Decimal>) {
+            // Kept as its exact text; formatted from its digits, never through a double.
+            m_kind = Kind::Decimal;
+            m_owned = value.toString();
+            m_isOwned = true;
         } else if constexpr (std::is_convertible_v<const V&, const char*>) {
             const char* text = value;
             if (text) m_text = text;

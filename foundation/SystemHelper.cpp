@@ -1,5 +1,7 @@
 #include "foundation/SystemHelper.h"
 
+#include "foundation/UUID.h"
+
 #include "foundation/StringFormat.h"
 
 #include <cctype>
@@ -138,12 +140,7 @@ std::string SystemHelper::getNewUuid() {
 }
 
 std::string SystemHelper::getNewUuid2(int32_t length, bool isUpper) {
-    // A uniformly random arrangement of the 62 characters, of which the first 12 are kept.
-    std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    for (size_t i = 0; i < 12; ++i) {
-        std::uniform_int_distribution<size_t> pick(i, chars.size() - 1);
-        std::swap(chars[i], chars[pick(osRandom())]);
-    }
+    std::string chars = UUID::generateString();
     chars.resize(static_cast<size_t>(std::clamp(length, 4, 12)));
     if (isUpper) {
         for (char& c : chars) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

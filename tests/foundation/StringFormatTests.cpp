@@ -124,6 +124,21 @@ TEST(StringFormatTest, AlignmentAndLiteralBraces) {
     });
 }
 
+TEST(StringFormatTest, DecimalsFormatFromTheirExactDigits) {
+    using KorvaneHelper::Decimal;
+    expectAll({
+        c("2.50", "{0}", Decimal::parse("2.50")),
+        c("1,234,568", "{0:N0}", Decimal::parse("1234567.5")),
+        c("0.1", "{0:0.0}", Decimal::parse("0.05")),
+        c("-0.1", "{0:0.0}", Decimal::parse("-0.05")),
+        c("00", "{0:00}", Decimal::parse("0.004")),
+        // 0.1 + 0.2 is exact in decimal: no binary rounding shows through.
+        c("0.30000000000000000", "{0:0.00000000000000000}", Decimal::parse("0.1") + Decimal::parse("0.2")),
+        c("12,345.68", "{0:N2}", Decimal::parse("12345.675")),
+        c("{0:D2}", "{0:D2}", Decimal::parse("3")),
+    });
+}
+
 TEST(StringFormatTest, MalformedFormatsGiveTheFormatTextUnformatted) {
     const std::vector<std::string> formats = {
         "{0",      "a {0} {",  "{1}",    "{}",      "{x}",     "{ 0}",   "{0,}", "{0,x}",
