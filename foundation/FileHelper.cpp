@@ -2,8 +2,9 @@
 
 #include "foundation/Logx.h"
 
+#include "engine/storage/AppFolders.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -12,35 +13,6 @@ namespace KorvaneHelper {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct DataFolders {
-    bool isSet = false;
-    std::string data;
-    std::string persistent;
-};
-
-DataFolders& folders() {
-    static DataFolders s_folders;
-    return s_folders;
-}
-
-std::string defaultPersistentFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "kart").string();
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0') return (fs::path(home) / ".local" / "share" / "kart").string();
-    return (fs::path(".local") / "share" / "kart").string();
-}
-
-const DataFolders& currentFolders() {
-    DataFolders& f = folders();
-    if (!f.isSet) {
-        f.data = "assets";
-        f.persistent = defaultPersistentFolder();
-        f.isSet = true;
-    }
-    return f;
-}
 
 // The error of the last failed call of the C library, or a plain I/O error when it left none.
 std::error_code lastError() {
@@ -57,17 +29,15 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 void FileHelper::setDataFolders(std::string dataFolder, std::string persistentDataFolder) {
-    DataFolders& f = folders();
-    f.data = std::move(dataFolder);
-    f.persistent = std::move(persistentDataFolder);
-    f.isSet = true;
+    engine::AppFolders::setAssetFolder(std::move(dataFolder));
+    engine::AppFolders::setPersistentDataFolder(std::move(persistentDataFolder));
 }
 
-void FileHelper::resetDataFolders() { folders().isSet = false; }
+void FileHelper::resetDataFolders() { engine::AppFolders::resetOverrides(); }
 
-const std::string& FileHelper::dataFolder() { return currentFolders().data; }
+std::string FileHelper::dataFolder() { return engine::AppFolders::assetFolder().string(); }
 
-const std::string& FileHelper::persistentDataFolder() { return currentFolders().persistent; }
+std::string FileHelper::persistentDataFolder() { return engine::AppFolders::persistentDataFolder().string(); }
 
 std::string FileHelper::combine(std::string_view path1, std::string_view path2) {
     Logx::assert_(!path1.empty(), "path1 is null or empty");

@@ -8,9 +8,9 @@
 // File errors never leave FileHelper: they are logged through Logx::exception and give no
 // result (reads) or nothing (writes). Every path or name argument is asserted not to be empty.
 //
-// The data folders are a plain setting here until the engine's storage module owns the app's
-// folders: by default the read-only data folder is "assets" under the working directory and
-// the persistent one "$XDG_DATA_HOME/kart" (or "~/.local/share/kart"). Nothing creates them.
+// The folders are the app's own (engine::AppFolders): the read-only data folder is its asset
+// folder and the persistent one its persistent data folder, which is created when first asked
+// for. Setting them here sets them there, for the whole app.
 
 #include "foundation/JsonHelper.h"
 
@@ -26,12 +26,12 @@ class FileHelper {
 public:
     FileHelper() = delete;
 
-    // ---- the app's folders ----
+    // ---- the app's folders (engine::AppFolders) ----
     static void setDataFolders(std::string dataFolder, std::string persistentDataFolder);
-    // Back to the defaults above.
+    // Back to the app's default folders.
     static void resetDataFolders();
-    static const std::string& dataFolder();
-    static const std::string& persistentDataFolder();
+    static std::string dataFolder();
+    static std::string persistentDataFolder();
 
     // ---- paths ----
 

@@ -1,6 +1,8 @@
 #include "foundation/Fields.h"
 #include "foundation/FileHelper.h"
 
+#include "engine/storage/AppFolders.h"
+
 #include "tests/foundation/FoundationTest.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +177,8 @@ TEST_F(FileHelperTest, JsonFilesRoundTrip) {
 }
 
 TEST_F(FileHelperTest, PathsInTheAppsFolders) {
-    FileHelper::setDataFolders("data", "/save/kart");
+    const std::string save = (m_folder / "save" / "kart").string();
+    FileHelper::setDataFolders("data", save);
     struct Case {
         std::string actual;
         std::string expected;
@@ -187,12 +190,12 @@ TEST_F(FileHelperTest, PathsInTheAppsFolders) {
         {FileHelper::combine("a", "/abs/b.txt"), "/abs/b.txt"},
         {FileHelper::makeDataPath("Table/CarTable"), "data/Table/CarTable"},
         {FileHelper::makeProjectPath("tools.cfg"), "data/../tools.cfg"},
-        {FileHelper::makePersistentDataPath("ghost.json"), "/save/kart/ghost.json"},
+        {FileHelper::makePersistentDataPath("ghost.json"), save + "/ghost.json"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
-    FileHelper::setDataFolders("data/", "/save/kart/");
+    FileHelper::setDataFolders("data/", save + "/");
     EXPECT_EQ(FileHelper::makeProjectPath("tools.cfg"), "data/../tools.cfg");
-    EXPECT_EQ(FileHelper::makePersistentDataPath("ghost.json"), "/save/kart/ghost.json");
+    EXPECT_EQ(FileHelper::makePersistentDataPath("ghost.json"), save + "/ghost.json");
     EXPECT_TRUE(logs().empty());
 }
 
@@ -220,26 +223,34 @@ private:
     std::optional<std::string> m_old;
 };
 
-TEST_F(FileHelperTest, DefaultFolders) {
+TEST_F(FileHelperTest, TheFoldersAreTheAppsFolders) {
+    // The defaults are the app's: the asset folder, and the persistent folder by the
+    // base-directory rules, made when asked for.
+    const std::string home = (m_folder / "home").string();
+    ScopedEnv homeEnv("HOME", home.c_str());
     {
-        ScopedEnv xdg("XDG_DATA_HOME", "/xdg/data");
+        const std::string xdgData = (m_folder / "xdg").string();
+        ScopedEnv xdg("XDG_DATA_HOME", xdgData.c_str());
         FileHelper::resetDataFolders();
-        EXPECT_EQ(FileHelper::dataFolder(), "assets");
-        EXPECT_EQ(FileHelper::persistentDataFolder(), "/xdg/data/kart");
-    }
-    {
-        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
-        ScopedEnv home("HOME", "/home/racer");
-        FileHelper::resetDataFolders();
-        EXPECT_EQ(FileHelper::persistentDataFolder(), "/home/racer/.local/share/kart");
+        EXPECT_EQ(FileHelper::dataFolder(), engine::AppFolders::assetFolder().string());
+        EXPECT_EQ(fs::path(FileHelper::dataFolder()).filename(), "assets");
+        EXPECT_EQ(FileHelper::persistentDataFolder(), xdgData + "/kart");
+        EXPECT_TRUE(fs::is_directory(xdgData + "/kart"));
     }
     {
         // A relative XDG_DATA_HOME is not valid and is passed over.
         ScopedEnv xdg("XDG_DATA_HOME", "relative/data");
-        ScopedEnv home("HOME", "/home/racer");
         FileHelper::resetDataFolders();
-        EXPECT_EQ(FileHelper::persistentDataFolder(), "/home/racer/.local/share/kart");
+        EXPECT_EQ(FileHelper::persistentDataFolder(), home + "/.local/share/kart");
     }
+
+    // Folders set here are the ones the rest of the app uses, the preference store included.
+    const std::string save = (m_folder / "save").string();
+    FileHelper::setDataFolders((m_folder / "data").string(), save);
+    EXPECT_EQ(engine::AppFolders::assetFolder(), m_folder / "data");
+    EXPECT_EQ(engine::AppFolders::preferencesFile().parent_path(), fs::path(save));
+    EXPECT_EQ(FileHelper::makePersistentDataPath("ghost.json"), save + "/ghost.json");
+    EXPECT_TRUE(logs().empty());
 }
 
 }  // namespace
