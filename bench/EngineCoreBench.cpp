@@ -79,3 +79,26 @@ void BM_FrameWith1000Updaters(benchmark::State& state) {
 BENCHMARK(BM_FrameWith1000Updaters)->Name("Frame/1000Updaters");
 
 }  // namespace
+
+namespace {
+
+// Hiding and showing an object with children (what a pool does on push and pop).
+void BM_SetActiveToggle(benchmark::State& state) {
+    Runtime& rt = Runtime::instance();
+    rt.reset();
+    GameObject* root = GameObject::create("pooled");
+    for (int i = 0; i < 4; ++i) GameObject::create("part", root->transform())->addComponent<Host>();
+    root->setActive(false);
+    root->setActive(true);
+    const uint64_t before = bench::allocationCount();
+    for (auto _ : state) {
+        root->setActive(false);
+        root->setActive(true);
+    }
+    state.counters["allocs_per_toggle"] =
+        benchmark::Counter(static_cast<double>(bench::allocationCount() - before) / static_cast<double>(state.iterations()));
+    rt.reset();
+}
+BENCHMARK(BM_SetActiveToggle)->Name("Objects/HideAndShowWithFourChildren");
+
+}  // namespace

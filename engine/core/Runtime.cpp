@@ -110,12 +110,18 @@ void Runtime::forgetBehaviour(Component* c) {
 }
 
 void Runtime::setHierarchyActive(GameObject* go, bool active) {
-    std::vector<Ref<GameObject>> subtree;
-    collectSubtree(go, subtree);
-    for (const auto& r : subtree) r->m_activeInHierarchy = active;
+    // Showing and hiding objects is frequent (pools): the walk reuses its list. Callbacks may
+    // show or hide other objects, so each nesting depth has a list of its own.
+    // (Indexed, not referenced: a nested call may grow the list of lists.)
+    const size_t depth = m_subtreeDepth++;
+    if (depth == m_subtreeBuffers.size()) m_subtreeBuffers.emplace_back();
+    m_subtreeBuffers[depth].clear();
+    collectSubtree(go, m_subtreeBuffers[depth]);
+    for (const auto& r : m_subtreeBuffers[depth]) r->m_activeInHierarchy = active;
     RoutineScheduler& routines = RoutineScheduler::instance();
-    for (const auto& r : subtree) {
+    for (size_t k = 0; k < m_subtreeBuffers[depth].size(); ++k) {
         // A callback may have destroyed the object or flipped its state again.
+        const Ref<GameObject> r = m_subtreeBuffers[depth][k];
         for (size_t i = 0; r && r->m_activeInHierarchy == active && i < r->m_components.size(); ++i) {
             Component* c = r->m_components[i].get();
             if (active) {
@@ -127,6 +133,7 @@ void Runtime::setHierarchyActive(GameObject* go, bool active) {
             }
         }
     }
+    --m_subtreeDepth;
 }
 
 void Runtime::queueDestroy(Object* object, float delay) {

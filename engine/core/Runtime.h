@@ -106,6 +106,8 @@ private:
     std::vector<std::function<void()>> m_resetHooks;
     int32_t m_nextHookId = 1;
     int32_t m_activeSceneId = 1;
+    std::vector<std::vector<Ref<GameObject>>> m_subtreeBuffers;  // one per nesting depth
+    size_t m_subtreeDepth = 0;
     bool m_behavioursDirty = false;
     bool m_hooksDirty = false;
     bool m_inFrame = false;
