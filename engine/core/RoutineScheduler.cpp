@@ -155,6 +155,7 @@ void RoutineScheduler::release(uint32_t idx) {
         if (++s.generation == 0) s.generation = 1;
         m_released.push_back(idx);
         --m_liveCount;
+        ++m_endedCount;
     }
     // Destroying the frame runs the destructors of its locals, which may call back into the
     // scheduler; the slot is already consistent.
@@ -263,6 +264,7 @@ bool RoutineScheduler::ready(const Slot& s) const {
 }
 
 void RoutineScheduler::resumeAfterUpdate() {
+    const uint64_t endedBefore = m_endedCount;
     for (size_t i = 0; i < m_order.size(); ++i) {
         const uint32_t idx = m_order[i];
         const Slot& s = m_slots[idx];
@@ -279,6 +281,19 @@ void RoutineScheduler::resumeAfterUpdate() {
             continue;
         }
         if (go) runStep(idx);
+    }
+    // A routine that ended in this pass after its waiter was looked at: the waiter goes on in
+    // this frame too, not the next one.
+    for (int pass = 0; pass < 4 && m_endedCount != endedBefore; ++pass) {
+        const uint64_t seen = m_endedCount;
+        for (size_t i = 0; i < m_order.size(); ++i) {
+            const uint32_t idx = m_order[i];
+            const Slot& s = m_slots[idx];
+            if (s.alive && !s.running && !s.stopRequested && s.kind == WaitKind::RoutineEnd && !isRunning(s.awaited)) {
+                runStep(idx);
+            }
+        }
+        if (m_endedCount == seen) break;
     }
 }
 

@@ -84,6 +84,7 @@ private:
     std::vector<uint32_t> m_free;
     std::vector<uint32_t> m_released;
     int32_t m_liveCount = 0;
+    uint64_t m_endedCount = 0;  // routines ended so far
 };
 
 }  // namespace engine

@@ -203,6 +203,21 @@ TEST_F(RoutineTest, ARoutineThatStopsItselfEndsAtItsNextWait) {
     EXPECT_EQ(Runtime::instance().liveRoutineCount(), 0);
 }
 
+TEST_F(RoutineTest, AWaiterGoesOnInTheFrameTheAwaitedRoutineEnds) {
+    // The waiter runs before the routine it starts and waits for: it must not lose a frame.
+    std::vector<std::string> log;
+    host->startRoutine([](Host* h, std::vector<std::string>* l) -> Routine {
+        RoutineHandle inner = h->startRoutine([](std::vector<std::string>* l2) -> Routine {
+            co_await wait::nextFrame();
+            l2->push_back("inner ends in frame " + std::to_string(Time::frameCount()));
+        }(l));
+        co_await wait::routine(inner);
+        l->push_back("waiter goes on in frame " + std::to_string(Time::frameCount()));
+    }(host, &log));
+    frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"inner ends in frame 1", "waiter goes on in frame 1"}));
+}
+
 // ---- nesting and exceptions ----
 
 Routine coChild(std::vector<std::string>* log, bool fail) {
