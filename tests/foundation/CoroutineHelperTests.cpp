@@ -379,8 +379,10 @@ TEST_F(CoroutineHelperTest, EmptyListsOfSpritesCallBackAtOnceAndOfImagesAfterThe
     m_host->fadeOut(std::vector<engine::Image*>{}, ChangeType::timeType(0.5f, false), [&] { ++imageCalls; });
     EXPECT_EQ(spriteCalls, 1);
     EXPECT_EQ(imageCalls, 0);
-    steps(2);
+    steps(1);
     EXPECT_EQ(imageCalls, 0);
+    steps(1);  // 0.5 s: the inner tween ends and the fade calls back in the same frame
+    EXPECT_EQ(imageCalls, 1);
     steps(3);
     EXPECT_EQ(imageCalls, 1);
     EXPECT_EQ(spriteCalls, 1);
