@@ -4,7 +4,7 @@
 
 namespace KorvaneHelper {
 
-void BaseDebugSettings::apply() {
+void BaseDebugSettings::apply() const {
     // Straight to the console, not through the logger, whose level is set here.
     engine::Log::info(StringFormat::format("Is Debug {0}", m_isDebug));
     Debugx::isActive = m_isDebug;

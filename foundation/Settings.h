@@ -1,9 +1,13 @@
 #pragma once
 // The bases of the settings records that the game loads at start (one record derives from
 // each): debug switches, the cipher key pairs, the build's scenes and the app's settings.
+// Each has a field list, so the records derived from them read their settings assets as
+// JSON by field name (see JsonHelper).
 
 #include "foundation/Crypto.h"
 #include "foundation/Debugx.h"
+#include "foundation/Fields.h"
+#include "foundation/JsonHelper.h"
 #include "foundation/LanguageHelper.h"
 #include "foundation/Logx.h"
 
@@ -20,6 +24,8 @@ public:
     struct Log {
         Logx::eLevel level = Logx::eLevel::Off;
         std::string filter;
+
+        KH_FIELDS(Log, level, filter)
     };
 
     // A debug switch with a number.
@@ -39,11 +45,13 @@ public:
     // Writes "Is Debug True|False" to the engine console, sets Debugx::isActive, and sets the
     // logger's level and filter from m_log in a debug run, or turns logging off (the filter
     // kept) otherwise.
-    virtual void apply();
+    virtual void apply() const;
 
     bool m_isDebug = false;
     Log m_log;
     eLanguage m_language = eLanguage::Kr;  // for debug runs, handed to the locale service
+
+    KH_FIELDS(BaseDebugSettings, m_isDebug, m_log, m_language)
 };
 
 // The key pair of the data tables and the key pair of the saved databases and the cloud-save
@@ -51,12 +59,16 @@ public:
 struct BaseAESSettings {
     Crypto table;
     Crypto db;
+
+    KH_FIELDS(BaseAESSettings, table, db)
 };
 
 struct BaseBuildSettings {
     std::vector<std::string> m_scenes;
 
     const std::vector<std::string>& scenes() const { return m_scenes; }
+
+    KH_FIELDS(BaseBuildSettings, m_scenes)
 };
 
 struct BaseGameSettings {
@@ -69,11 +81,30 @@ struct BaseGameSettings {
         std::string icloudPlayedTime;
         std::string iosRestoreAllData;
         std::string cloudFileName;  // the cloud save file of the games-service client
+
+        KH_FIELDS(App, privacyUrl, facebookUrl, helpMailAddress, screenShotFileName, galleryFileName,
+                  icloudPlayedTime, iosRestoreAllData, cloudFileName)
     };
 
     App m_app;
 
     const App& app() const { return m_app; }
+
+    KH_FIELDS(BaseGameSettings, m_app)
+};
+
+// A key pair in a settings asset: {"iv": Base64, "key": Base64}; an absent text is empty.
+template <>
+struct JsonCodec<Crypto> {
+    static void write(Json& out, const Crypto& crypto) {
+        out = Json::object();
+        JsonHelper::write(out["iv"], crypto.iv);
+        JsonHelper::write(out["key"], crypto.key);
+    }
+    static bool read(const Json& in, Crypto& crypto) {
+        if (!in.is_object()) return JsonHelper::mismatch(in, "an object");
+        return JsonHelper::readKey(in, "iv", crypto.iv) && JsonHelper::readKey(in, "key", crypto.key);
+    }
 };
 
 }  // namespace KorvaneHelper

@@ -1,0 +1,5 @@
+#include "data/MultiplayerSettings.h"
+
+int32_t MultiplayerSettings::Room::getTotalTime() const {
+    return searchingTime.value() + matchCompleteTime + readyTime;
+}
