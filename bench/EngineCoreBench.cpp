@@ -1,5 +1,6 @@
 // One frame of the engine with many live routines.
 #include "bench/AllocationCounter.h"
+#include "bench/FrameBench.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 
@@ -48,14 +49,7 @@ void BM_FrameWith1000Routines(benchmark::State& state) {
             if constexpr (Kind == 2) host->startRoutine(coUntil(&ticks, &flag));
         }
     }
-    for (int i = 0; i < 10; ++i) rt.step(1.0f / 60.0f);  // settle
-    const uint64_t allocsBefore = bench::allocationCount();
-    for (auto _ : state) {
-        rt.step(1.0f / 60.0f);
-    }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(bench::allocationCount() - allocsBefore) / static_cast<double>(state.iterations()));
-    state.counters["routines"] = rt.liveRoutineCount();
+    bench::measureFrames(state);
     benchmark::DoNotOptimize(ticks);
     rt.reset();
 }

@@ -1,5 +1,6 @@
 // One frame of the routine host with 1,000 running value tweens.
 #include "bench/AllocationCounter.h"
+#include "bench/FrameBench.h"
 #include "foundation/CoroutineHelper.h"
 
 #include "engine/core/GameObject.h"
@@ -23,14 +24,7 @@ void BM_FrameWith1000ValueTweens(benchmark::State& state) {
         host->changeValue(0.0f, static_cast<float>(i + 1), CoroutineHelper::createTimeType(1.0e6f + static_cast<float>(i), IsUnscaled),
                           [&sink](float value, bool) { sink += value; });
     }
-    for (int i = 0; i < 10; ++i) rt.step(1.0f / 60.0f);  // settle
-    const uint64_t allocsBefore = bench::allocationCount();
-    for (auto _ : state) {
-        rt.step(1.0f / 60.0f);
-    }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(bench::allocationCount() - allocsBefore) / static_cast<double>(state.iterations()));
-    state.counters["routines"] = rt.liveRoutineCount();
+    bench::measureFrames(state);
     benchmark::DoNotOptimize(sink);
     rt.reset();
 }

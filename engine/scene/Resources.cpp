@@ -200,7 +200,9 @@ std::shared_ptr<TextAsset> Resources::loadTextAsset(const std::string& path) {
 
 // ---- loads ----
 
-std::shared_ptr<Asset> Resources::load(std::string_view path) {
+std::shared_ptr<Asset> Resources::load(std::string_view path) { return loadWith(path, std::nullopt); }
+
+std::shared_ptr<Asset> Resources::loadWith(std::string_view path, std::optional<std::type_index> type) {
     if (path.empty()) return nullptr;
     if (!isValidPath(path)) {
         reportRefused(path);
@@ -210,23 +212,7 @@ std::shared_ptr<Asset> Resources::load(std::string_view path) {
     ResourceState& s = state();
     // By index and with a copy: a loader may add or remove loaders.
     for (size_t i = 0; i < s.loaders.size(); ++i) {
-        Loader fn = s.loaders[i].fn;
-        if (!fn) continue;
-        if (std::shared_ptr<Asset> a = fn(p)) return a;
-    }
-    return nullptr;
-}
-
-std::shared_ptr<Asset> Resources::loadOfType(std::string_view path, std::type_index type) {
-    if (path.empty()) return nullptr;
-    if (!isValidPath(path)) {
-        reportRefused(path);
-        return nullptr;
-    }
-    const std::string p(path);
-    ResourceState& s = state();
-    for (size_t i = 0; i < s.loaders.size(); ++i) {
-        if (s.loaders[i].type != type) continue;
+        if (type && s.loaders[i].type != *type) continue;
         Loader fn = s.loaders[i].fn;
         if (!fn) continue;
         if (std::shared_ptr<Asset> a = fn(p)) return a;
@@ -244,7 +230,7 @@ std::shared_ptr<ResourceRequest> Resources::loadAsyncOfType(std::string_view pat
     ResourceState& s = state();
     s.pending.push_back({request, [request] {
                              std::shared_ptr<Asset> asset;
-                             if (!request->skip) asset = request->type ? loadOfType(request->path, *request->type) : load(request->path);
+                             if (!request->skip) asset = loadWith(request->path, request->type);
                              request->finish(std::move(asset));
                          }});
     return request;

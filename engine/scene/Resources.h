@@ -103,7 +103,7 @@ public:
         if constexpr (std::is_same_v<T, Asset>) {
             return load(path);
         } else {
-            return std::dynamic_pointer_cast<T>(loadOfType(path, typeid(T)));
+            return std::dynamic_pointer_cast<T>(loadWith(path, std::type_index(typeid(T))));
         }
     }
 
@@ -144,7 +144,8 @@ public:
     static std::shared_ptr<TextAsset> loadTextAsset(const std::string& path);
 
 private:
-    static std::shared_ptr<Asset> loadOfType(std::string_view path, std::type_index type);
+    // Asks the loaders of `type` (all of them when none is given), in the order added.
+    static std::shared_ptr<Asset> loadWith(std::string_view path, std::optional<std::type_index> type);
     static std::shared_ptr<ResourceRequest> loadAsyncOfType(std::string_view path, std::optional<std::type_index> type);
 };
 
