@@ -1,9 +1,19 @@
 #include "app/InitializeApp.h"
 
+#include "app/GameSceneLoaders.h"
+#include "app/GameScenes.h"
+
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "foundation/Logx.h"
+#include "foundation/PoolHelper.h"
+#include "foundation/SceneHelper.h"
 #include "foundation/Settings.h"
+#include "foundation/UIScene.h"
+#include "foundation/WorldScene.h"
+
+#include <memory>
 
 void InitializeApp::start() { startRoutine(coRun()); }
 
@@ -24,7 +34,30 @@ engine::Routine InitializeApp::coRun() {
     note(std::string("debug settings applied (debug ") + (KorvaneHelper::Debugx::isActive ? "on" : "off") + ")");
     co_await engine::wait::nextFrame();
 
+    // The services of the first scene.
+    KorvaneHelper::SceneHelper* scenes = KorvaneHelper::SceneHelper::instance();
+    if (!scenes) co_return;
+    scenes->setCurSceneName(GameSceneName::Initialize, "");
+    scenes->initialize();
+    note("scene service initialised");
+    if (KorvaneHelper::PoolHelper* pools = KorvaneHelper::PoolHelper::instance()) pools->initialize();
+    note("pool service initialised");
+    co_await engine::wait::nextFrame();
+
+    // The lobby, under the start loading screen. This object follows the change to the end.
+    engine::dontDestroyOnLoad(gameObject());
+    note(std::string("loading ") + GameSceneName::Lobby + " under " + LoadingScreenPath::Start);
+    scenes->asyncLoad<StartSceneLoader>(std::make_shared<KorvaneHelper::SceneLoadData>(GameSceneName::Lobby), false);
+    auto changed = engine::wait::until([scenes] {
+        return !scenes->isLoading() && !engine::GameObject::findObjectOfType<KorvaneHelper::UISceneLoader>(true);
+    });
+    co_await changed;
+    note(std::string("scene ") + scenes->curSceneName() + " loaded after " + scenes->oldSceneName() + ", loading screen closed (" +
+         (KorvaneHelper::WorldScene::instance() ? "world root" : "no world root") + ", " +
+         (KorvaneHelper::UIScene::instance() ? "UI root" : "no UI root") + ")");
+
     m_finished = true;
     note("finished");
     if (onFinished) onFinished();
+    engine::destroy(gameObject());
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The start-up object of the first scene: runs the start-up steps in order, each after the
-// previous one, then reports that the app is ready.
+// previous one, and ends by changing to the lobby under the start loading screen. It keeps
+// itself across that change, reports that the app is ready once the lobby is up and the
+// loading screen has gone, and then removes itself.
 
 #include "engine/core/Component.h"
 

@@ -1,12 +1,16 @@
 // kart: the game. Without a display (or with --headless) it runs headless.
+#include "app/GameScenes.h"
 #include "app/InitializeApp.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/storage/AppFolders.h"
+#include "engine/storage/SqlitePreferenceStore.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -40,9 +44,17 @@ int main(int argc, char** argv) {
     engine::Application::setHeadless(true);
     engine::Log::info("kart: engine started (headless)");
 
-    // The first scene: the start-up object.
-    auto* init = engine::GameObject::create("InitializeApp")->addComponent<InitializeApp>();
-    init->onFinished = [] { engine::Application::quit(); };
+    // The first scene: the services and the start-up object.
+    InitializeApp* init = startApp(std::make_unique<engine::SqlitePreferenceStore>(engine::AppFolders::preferencesFile()));
+    if (!init) {
+        engine::Log::error("kart: the first scene has no start-up object");
+        return 1;
+    }
+    bool finished = false;
+    init->onFinished = [&finished] {
+        finished = true;
+        engine::Application::quit();
+    };
 
     int frames = 0;
     const float dt = 1.0f / 30.0f;
@@ -50,7 +62,6 @@ int main(int argc, char** argv) {
         runtime.step(dt);
         ++frames;
     }
-    const bool finished = init->isFinished();
     runtime.quit();
     engine::Log::info("kart: " + std::to_string(frames) + " frames run, " + (finished ? "start-up complete" : "start-up not complete"));
     return finished ? 0 : 1;

@@ -1,0 +1,81 @@
+#pragma once
+// The game's scene loaders and loading screens. Each loader brings up its own loading-screen
+// template; the screens keep themselves across the scene change so that their closing fade
+// runs in the new scene.
+//
+//   SceneHelper::instance()->asyncLoad<StartSceneLoader>(std::make_shared<SceneLoadData>("Lobby"), false);
+
+#include "foundation/SceneLoader.h"
+#include "foundation/UISceneLoader.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The resource paths of the loading-screen templates.
+namespace LoadingScreenPath {
+inline constexpr const char* Start = "UI/Prefab/UIStartSceneLoader";
+inline constexpr const char* InGame = "UI/Prefab/UIInGameSceneLoader";
+inline constexpr const char* Race = "UI/Prefab/UIRaceSceneLoader";
+}  // namespace LoadingScreenPath
+
+// The game's loading screen. While it is up the UI service shows no pause message box; its
+// debug object is shown only while debugging is on.
+class UIGameSceneLoader : public KorvaneHelper::UISceneLoader {
+public:
+    engine::Ref<engine::GameObject> m_debug;
+
+    // Lets the UI service show its pause message box again, then destroys the screen.
+    void destroy() override;
+
+protected:
+    void start() override;
+};
+
+// The race's loading screen: also a guide picture and text, chosen at random among the guides
+// other than the one shown last (kept in the preference "LoadingGuideImageId", 1 for the first
+// guide; 0 before any was shown).
+class UIRaceSceneLoader : public UIGameSceneLoader {
+public:
+    static constexpr const char* kLoadingGuideImageIdKey = "LoadingGuideImageId";
+
+    engine::Ref<engine::Image> m_guideImage;
+    engine::Ref<engine::Text> m_guideText;
+    // The guides' sprites and texts, in the same order.
+    std::vector<std::string> m_guideSprites;
+    std::vector<std::string> m_guideTexts;
+
+    // The guide shown, 1 for the first; 0 when there is none.
+    int32_t guideImageId() const { return m_guideImageId; }
+
+protected:
+    void start() override;
+
+private:
+    void showGuide();
+
+    int32_t m_guideImageId = 0;
+};
+
+class StartSceneLoader : public KorvaneHelper::SceneLoader {
+public:
+    KorvaneHelper::UISceneLoader* createUILoader() override;
+};
+
+class InGameSceneLoader : public KorvaneHelper::SceneLoader {
+public:
+    KorvaneHelper::UISceneLoader* createUILoader() override;
+};
+
+class RaceSceneLoader : public KorvaneHelper::SceneLoader {
+public:
+    KorvaneHelper::UISceneLoader* createUILoader() override;
+};
+
+// Registers the three loading-screen templates under their resource paths.
+void registerLoadingScreenTemplates();

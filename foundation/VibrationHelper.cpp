@@ -1,0 +1,7 @@
+#include "foundation/VibrationHelper.h"
+
+namespace KorvaneHelper {
+
+void VibrationHelper::Dispose() {}
+
+}  // namespace KorvaneHelper
