@@ -1,0 +1,318 @@
+// tabletool: the content tool of the data tables.
+//
+//   tabletool encode --iv B64 --key B64 < plain > asset     the table cipher (AES), as the game uses it
+//   tabletool decode --iv B64 --key B64 < asset > plain
+//   tabletool dump NAME FILE [--iv B64 --key B64]          the rows of FILE read as table NAME, one JSON
+//                                                          object a line
+//   tabletool check DIR                                    loads every table of a built asset folder
+//
+// Errors go to stderr; the exit status is 0 on success, 1 on a failure, 2 on a usage error.
+#include "data/AESSettings.h"
+#include "data/GameTableHelper.h"
+
+#include "foundation/AES.h"
+#include "foundation/Crypto.h"
+#include "foundation/Debugx.h"
+#include "foundation/Fields.h"
+#include "foundation/JsonHelper.h"
+#include "foundation/LanguageHelper.h"
+#include "foundation/Logx.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Resources.h"
+#include "engine/storage/AppFolders.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
+
+namespace fs = std::filesystem;
+using KorvaneHelper::Crypto;
+using KorvaneHelper::Json;
+using KorvaneHelper::JsonHelper;
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+void usage() {
+    std::cerr << "usage:\n"
+                 "  tabletool encode --iv B64 --key B64 < plain > asset\n"
+                 "  tabletool decode --iv B64 --key B64 < asset > plain\n"
+                 "  tabletool dump NAME FILE [--iv B64 --key B64]\n"
+                 "  tabletool check DIR\n";
+}
+
+// ---- the log: everything to stderr, errors counted ----
+
+struct LogState {
+    int64_t errors = 0;
+    std::string context;  // the table being loaded, put in front of its messages
+};
+
+LogState& logState() {
+    static LogState state;
+    return state;
+}
+
+void routeLog() {
+    engine::Log::setSink([](engine::LogType type, std::string_view text) {
+        LogState& state = logState();
+        if (type == engine::LogType::Error || type == engine::LogType::Exception) ++state.errors;
+        std::string line;
+        if (!state.context.empty()) line += state.context + ": ";
+        line += text;
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    });
+    KorvaneHelper::Logx::setLevel(KorvaneHelper::Logx::eLevel::All);
+}
+
+// ---- options ----
+
+struct Options {
+    std::vector<std::string> positional;
+    std::optional<std::string> iv;
+    std::optional<std::string> key;
+};
+
+std::optional<Options> parseOptions(int argc, char** argv, int first) {
+    Options options;
+    for (int a = first; a < argc; ++a) {
+        const std::string_view arg = argv[a];
+        if (arg == "--iv" || arg == "--key") {
+            if (a + 1 >= argc) {
+                std::cerr << "tabletool: " << arg << " needs a value\n";
+                return std::nullopt;
+            }
+            (arg == "--iv" ? options.iv : options.key) = argv[++a];
+        } else if (arg.starts_with("--")) {
+            std::cerr << "tabletool: unknown option " << arg << "\n";
+            return std::nullopt;
+        } else {
+            options.positional.emplace_back(arg);
+        }
+    }
+    return options;
+}
+
+std::string readAll(std::istream& in) {
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ---- encode, decode ----
+
+int cipher(const Options& options, bool encode) {
+    if (!options.positional.empty() || !options.iv || !options.key || options.iv->empty() || options.key->empty()) {
+        std::cerr << "tabletool: " << (encode ? "encode" : "decode") << " takes --iv B64 and --key B64 (both not empty)\n";
+        return kUsage;
+    }
+    const Crypto crypto(*options.iv, *options.key);
+    const std::string input = readAll(std::cin);
+    if (input.empty()) return kOk;  // the cipher of nothing is nothing
+    const std::string output = encode ? KorvaneHelper::AES::Encode(input, crypto, true)
+                                      : KorvaneHelper::AES::Decode(input, crypto, true);
+    if (output.empty()) {
+        std::cerr << "tabletool: " << (encode ? "cannot encode: the key pair is not Base64 of a 16-byte IV and a 16, 24 or 32-byte key\n"
+                                              : "cannot decode: not a ciphertext of this key pair\n");
+        return kFailed;
+    }
+    std::cout.write(output.data(), static_cast<std::streamsize>(output.size()));
+    std::cout.flush();
+    return std::cout ? kOk : kFailed;
+}
+
+// ---- dump ----
+
+template <class T>
+struct IsSet : std::false_type {};
+template <class T, class C, class A>
+struct IsSet<std::set<T, C, A>> : std::true_type {};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+// A field of a row as JSON: records by their fields, decimals as their exact text, colours as
+// r, g, b, a, the id-value records by their members, lists and sets as arrays.
+template <class T>
+Json dumpValue(const T& value) {
+    using KorvaneHelper::Decimal;
+    if constexpr (std::is_same_v<T, Decimal>) {
+        return value.toString();
+    } else if constexpr (std::is_same_v<T, engine::Color>) {
+        return Json{{"r", JsonHelper::floatToNumber(value.r)},
+                    {"g", JsonHelper::floatToNumber(value.g)},
+                    {"b", JsonHelper::floatToNumber(value.b)},
+                    {"a", JsonHelper::floatToNumber(value.a)}};
+    } else if constexpr (std::is_same_v<T, KorvaneHelper::IdValue>) {
+        return Json{{"id", value.id}, {"value", value.value}};
+    } else if constexpr (std::is_same_v<T, KorvaneHelper::IdValue2>) {
+        return Json{{"id", value.id}, {"value01", value.value01}, {"value02", value.value02}};
+    } else if constexpr (std::is_same_v<T, KorvaneHelper::IdValueCount>) {
+        return Json{{"id", value.id}, {"value", value.value}, {"count", value.count}};
+    } else if constexpr (std::is_same_v<T, KorvaneHelper::IdValueD2>) {
+        return Json{{"id", value.id}, {"value01", dumpValue(value.value01)}, {"value02", dumpValue(value.value02)}};
+    } else if constexpr (std::is_same_v<T, KorvaneHelper::IdCount>) {
+        return Json{{"id", value.id}, {"count", value.count}};
+    } else if constexpr (KorvaneHelper::HasFields<T>) {
+        Json out = Json::object();
+        KorvaneHelper::forEachField(value, [&](const char* name, const auto& member) { out[name] = dumpValue(member); });
+        return out;
+    } else if constexpr (IsVector<T>::value || IsSet<T>::value) {
+        Json out = Json::array();
+        for (const auto& item : value) out.push_back(dumpValue(item));
+        return out;
+    } else {
+        return JsonHelper::toNode(value);
+    }
+}
+
+// A resource path and an asset folder for a file: its folder and its name.
+bool pointAssetsAtFile(const std::string& file, std::string& resourcePath) {
+    std::error_code ec;
+    const fs::path path = fs::absolute(file, ec);
+    if (ec || !fs::is_regular_file(path, ec)) {
+        std::cerr << "tabletool: no such file " << file << "\n";
+        return false;
+    }
+    engine::AppFolders::setAssetFolder(path.parent_path());
+    resourcePath = path.filename().string();
+    if (!engine::Resources::isValidPath(resourcePath)) {
+        std::cerr << "tabletool: cannot load a file named " << resourcePath << "\n";
+        return false;
+    }
+    return true;
+}
+
+int dump(const Options& options) {
+    if (options.positional.size() != 2 || options.iv.has_value() != options.key.has_value()) {
+        std::cerr << "tabletool: dump takes NAME FILE, and --iv with --key or neither\n";
+        return kUsage;
+    }
+    const std::string& name = options.positional[0];
+    std::string resourcePath;
+    if (!pointAssetsAtFile(options.positional[1], resourcePath)) return kFailed;
+    const Crypto crypto = options.iv ? Crypto(*options.iv, *options.key) : Crypto::empty();
+
+    bool found = false;
+    GameTableHelper::forEachTable([&]<class B>(std::type_identity<B>, eTable, std::string_view tableName, std::string_view) {
+        if (found || tableName != name) return;
+        found = true;
+        B table;
+        table.load(resourcePath, crypto);
+        for (const auto* row : table.toList()) {
+            const std::string line = JsonHelper::dump(dumpValue(*row)) + "\n";
+            std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+        }
+    });
+    if (!found) {
+        std::cerr << "tabletool: no table named " << name << " (names as in eTable, such as Car)\n";
+        return kUsage;
+    }
+    std::cout.flush();
+    return logState().errors == 0 && std::cout ? kOk : kFailed;
+}
+
+// ---- check ----
+
+// The table pair of the asset folder's cipher settings, read as the game reads it.
+std::optional<Crypto> readTableKeyPair() {
+    if (!AESSettings::isAssetLoaded()) {
+        std::cerr << "tabletool: the asset folder has no readable " << AESSettings::assetPath() << "\n";
+        return std::nullopt;
+    }
+    return AESSettings::instance().table;
+}
+
+int check(const Options& options) {
+    if (options.positional.size() != 1 || options.iv || options.key) {
+        std::cerr << "tabletool: check takes DIR\n";
+        return kUsage;
+    }
+    std::error_code ec;
+    const fs::path folder = fs::absolute(options.positional[0], ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        std::cerr << "tabletool: no such folder " << options.positional[0] << "\n";
+        return kFailed;
+    }
+    engine::AppFolders::setAssetFolder(folder);
+    const std::optional<Crypto> crypto = readTableKeyPair();
+    if (!crypto) return kFailed;
+    // The checks of a debug run: duplicated ids are reported too.
+    KorvaneHelper::Debugx::isActive = true;
+
+    LogState& state = logState();
+    GameTableHelper* registry = GameTableHelper::instance();
+    registry->clear();
+    int64_t rows = 0;
+    int32_t tables = 0;
+    // The registry's load, one table at a time, so that messages name their table.
+    GameTableHelper::forEachTable([&]<class B>(std::type_identity<B>, eTable key, std::string_view name, std::string_view asset) {
+        state.context = std::string(name) + " (" + std::string(asset) + ")";
+        const int64_t before = state.errors;
+        registry->load<B>(key, asset, *crypto);
+        state.context.clear();
+        const int32_t count = registry->getRowCount(key);
+        rows += count;
+        ++tables;
+        std::cout << name << '\t' << asset << '\t' << count << " rows" << (state.errors > before ? "\tFAILED" : "") << '\n';
+    });
+    // The text table holds one language; every language's column must be there.
+    const auto languages = KorvaneHelper::SystemHelper::getEnumValues<KorvaneHelper::eLanguage>();
+    const KorvaneHelper::eLanguage current = KorvaneHelper::LanguageHelper::language;
+    for (KorvaneHelper::eLanguage language : languages) {
+        if (language == KorvaneHelper::eLanguage::None || language == current) continue;
+        KorvaneHelper::LanguageHelper::language = language;
+        state.context = "String, language " + std::to_string(static_cast<int32_t>(language));
+        StringTable strings;
+        strings.load("Table/StringTable", *crypto);
+        state.context.clear();
+    }
+    KorvaneHelper::LanguageHelper::language = current;
+
+    std::cout << tables << " tables, " << rows << " rows, " << state.errors << " failures\n";
+    return state.errors == 0 ? kOk : kFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage();
+        return kUsage;
+    }
+    routeLog();
+    const std::string_view command = argv[1];
+    const std::optional<Options> options = parseOptions(argc, argv, 2);
+    if (!options) {
+        usage();
+        return kUsage;
+    }
+    int status = kUsage;
+    if (command == "encode") {
+        status = cipher(*options, true);
+    } else if (command == "decode") {
+        status = cipher(*options, false);
+    } else if (command == "dump") {
+        status = dump(*options);
+    } else if (command == "check") {
+        status = check(*options);
+    } else {
+        std::cerr << "tabletool: unknown command " << command << "\n";
+        usage();
+    }
+    return status;
+}
