@@ -25,7 +25,7 @@ void putId(std::vector<uint8_t>& b, const char* id) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(id[i]));
 }
 
-struct WavSpec {
+struct WavLayout {
     uint16_t format = 1;
     uint16_t channels = 1;
     uint32_t rate = 22050;
@@ -38,7 +38,7 @@ struct WavSpec {
     uint32_t dataSizeOverride = 0;  // 0: the real size
 };
 
-std::vector<uint8_t> makeWav(const WavSpec& s, const std::vector<uint8_t>& payload) {
+std::vector<uint8_t> makeWav(const WavLayout& s, const std::vector<uint8_t>& payload) {
     std::vector<uint8_t> b;
     putId(b, "RIFF");
     put32(b, 0);  // patched below
@@ -84,7 +84,7 @@ std::vector<uint8_t> pcm16(std::initializer_list<int16_t> values) {
 
 struct DecodeCase {
     const char* name;
-    WavSpec spec;
+    WavLayout layout;
     std::vector<uint8_t> payload;
     std::vector<float> expected;
 };
@@ -96,11 +96,11 @@ class WavDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(WavDecodeTest, DecodesSamplesToFloats) {
     const DecodeCase& c = GetParam();
     std::string error;
-    auto clip = AudioClip::fromWav("clip", makeWav(c.spec, c.payload), &error);
+    auto clip = AudioClip::fromWav("clip", makeWav(c.layout, c.payload), &error);
     ASSERT_NE(clip, nullptr) << error;
-    EXPECT_EQ(clip->channels(), c.spec.channels);
-    EXPECT_EQ(clip->frequency(), static_cast<int32_t>(c.spec.rate));
-    EXPECT_EQ(clip->samples(), static_cast<int64_t>(c.expected.size() / c.spec.channels));
+    EXPECT_EQ(clip->channels(), c.layout.channels);
+    EXPECT_EQ(clip->frequency(), static_cast<int32_t>(c.layout.rate));
+    EXPECT_EQ(clip->samples(), static_cast<int64_t>(c.expected.size() / c.layout.channels));
     EXPECT_EQ(clip->data(), c.expected);
 }
 
