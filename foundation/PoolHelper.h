@@ -18,14 +18,17 @@
 #include "foundation/MonoSingleton.h"
 #include "foundation/Pool.h"
 #include "foundation/PoolObject.h"
+#include "foundation/PoolParticle.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/Types.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace KorvaneHelper {
 
@@ -65,6 +68,15 @@ public:
         Logx::assert_(!resPath.empty(), "pool name is null or empty");
         Pool* pool = getPool(resPath);
         return pool ? pool->pop<T>() : nullptr;
+    }
+
+    // As pop, and an effect that came out is placed at the world position and played.
+    template <class T>
+    T* popParticle(std::string_view resPath, const engine::Vector3& position, PoolParticle::ePlay playType) {
+        static_assert(std::is_base_of_v<PoolParticle, T>, "popParticle gives pooled particle effects");
+        T* particle = pop<T>(resPath);
+        if (particle) particle->play(position, playType);
+        return particle;
     }
 
     // Hands the object to the pool that made it; an object whose pool is not registered here is

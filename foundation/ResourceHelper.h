@@ -6,6 +6,7 @@
 //   auto table = res->load<engine::TextAsset>("Table/CarTable");           // none when missing
 //   res->asyncLoad<engine::TextAsset>("Table/CarTable", [](auto asset) { ... });
 //   auto* screen = res->instantiate<UISceneLoader>("UI/Prefab/UIStartSceneLoader");
+//   auto coin = res->getSprite("UI/Icon/Coin");          // atlases first, then a single sprite
 //
 // The cache holds one asset per path, of whatever type was asked for first; asking for the same
 // path as another type gives none, without a message. A path that the engine refuses (absolute,
@@ -18,6 +19,8 @@
 #include "foundation/TempInstanceBuffer.h"
 
 #include "engine/core/Routine.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteAtlas.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/Templates.h"
 
@@ -27,12 +30,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace KorvaneHelper {
 
 class ResourceHelper : public MonoSingleton<ResourceHelper> {
 public:
     using ResourcePools = std::map<std::string, std::shared_ptr<engine::Asset>, std::less<>>;
+    using SpritePools = std::map<std::string, std::shared_ptr<engine::Sprite>, std::less<>>;
 
     // The cached asset of the path as a T (none when it is of another type); otherwise loads it
     // now and caches it. Nothing found: logs "Failed loadObject(), PATH is not found" and gives
@@ -89,6 +94,18 @@ public:
         });
     }
 
+    // The sprite cached for the path; otherwise the first sprite named by the whole path in the
+    // atlases, in order; otherwise the single sprite resource of the path, through load (which
+    // reports it when missing). A sprite found is cached; one found nowhere is not.
+    std::shared_ptr<engine::Sprite> getSprite(std::string_view resPath);
+    // The single sprite resource of the path, loaded now, past every cache.
+    std::shared_ptr<engine::Sprite> loadSprite(std::string_view resPath);
+
+    // The atlases getSprite searches, in order; filled by the scene data.
+    std::vector<std::shared_ptr<engine::SpriteAtlas>>& spriteAtlas() { return m_spriteAtlas; }
+    // The sprites found so far, by path. Entries are never removed.
+    const SpritePools& spritePools() const { return m_spritePools; }
+
     TempInstanceBuffer& tempInstanceBuffer() { return m_tempInstanceBuffer; }
     // The assets loaded so far, by path. Entries are never removed.
     const ResourcePools& resourcePools() const { return m_resourcePools; }
@@ -100,7 +117,9 @@ private:
     void startAsyncLoad(std::string resPath, std::shared_ptr<engine::ResourceRequest> request, AssetCallback callback);
     engine::Routine coAsyncLoad(std::string resPath, std::shared_ptr<engine::ResourceRequest> request, AssetCallback callback);
 
+    std::vector<std::shared_ptr<engine::SpriteAtlas>> m_spriteAtlas;
     ResourcePools m_resourcePools;
+    SpritePools m_spritePools;
     TempInstanceBuffer m_tempInstanceBuffer;
 };
 

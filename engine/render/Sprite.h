@@ -1,0 +1,56 @@
+#pragma once
+// A sprite: a named pixel rectangle of a texture. Drawing comes with the renderer; for now a
+// sprite is data.
+//
+//   auto icon = engine::Resources::load<engine::Sprite>("UI/Icon/Coin");   // assets/UI/Icon/Coin.png
+//
+// A single sprite is loaded from a PNG file under the asset folder (the resource path without
+// ".png"); it covers the whole image, whose size is read from the file's header. Sprites that
+// share a texture come in a SpriteAtlas.
+
+#include "engine/scene/Resources.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace engine {
+
+// A rectangle in pixels, from the texture's origin.
+struct RectInt {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    bool operator==(const RectInt&) const = default;
+};
+
+class Sprite : public Asset {
+public:
+    // `path` is the resource path (the sprite is named by its last part); `texturePath` the
+    // resource path of the texture it is cut from.
+    Sprite(std::string path, std::string texturePath, RectInt rect);
+    ~Sprite() override;
+
+    const std::string& texturePath() const { return m_texturePath; }
+    const RectInt& rect() const { return m_rect; }
+
+    // The sprite of a whole PNG image: the width and height from the bytes' IHDR header
+    // (the pixels are not decoded). None when the bytes are not a PNG header; `error` then
+    // says why.
+    static std::shared_ptr<Sprite> fromPng(std::string path, std::span<const uint8_t> bytes, std::string* error = nullptr);
+
+    // The loader Resources uses for sprites: "<path>.png" under the asset folder. A missing
+    // file gives none; a file that is not a PNG gives none with an error. It is registered
+    // with Resources when the program starts; the call is for code that wants to be sure.
+    static std::shared_ptr<Sprite> loadPng(const std::string& path);
+    static void registerLoader();
+
+private:
+    std::string m_texturePath;
+    RectInt m_rect;
+};
+
+}  // namespace engine
