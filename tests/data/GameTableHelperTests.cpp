@@ -268,9 +268,12 @@ TEST_F(GameTableHelperTest, PoolRowsReadTheirFlags) {
 TEST_F(GameTableHelperTest, ExperienceCarGradeStepsAndOilTimes) {
     writeTables({
         {"PlayerTable", "id\tlevel\tmaxExp\treward\tnext\n1\t1\t100\t0\t2\n2\t2\t250\t0\t0\n"},
-        {"Car_ExpTable", "id\tgroup\tmax\tcur\n1\t10\t6\t3\n2\t10\t6\t4\n3\t11\t6\t4\n"},
-        {"CarTable", "id\ttype\tmaxGrade\n5\t2\t6\n6\t4\t5\n"},
-        {"OilTable", "id\ttype\tmaxGrade\ttime\n1\t2\t6\t600\n2\t2\t5\t300\n"},
+        {"Car_ExpTable", "id\tgroup\tmax\tcur\tcards\tuserExp\tstat\tvalue\n"
+                         "1\t10\t6\t3\t10\t5\t1\t0.5\n2\t10\t6\t4\t20\t5\t1\t0.5\n3\t11\t6\t4\t20\t5\t1\t0.5\n"},
+        {"CarTable", "id\ttype\tmaxGrade\n"
+                     "5\t2\t6\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\n"
+                     "6\t4\t5\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\n"},
+        {"OilTable", "id\ttype\tmaxGrade\ttime\tads\tcash\n1\t2\t6\t600\t60\t5\n2\t2\t5\t300\t60\t5\n"},
     });
     registry().initialize(kPair);
     EXPECT_TRUE(errors().empty()) << errors().front();

@@ -1,0 +1,65 @@
+#include "data/ItemTypeGradeRandTable.h"
+
+#include "foundation/Logx.h"
+#include "foundation/ProbabilityHelper.h"
+
+#include "engine/core/Random.h"
+
+#include <string>
+
+using KorvaneHelper::Logx;
+using KorvaneHelper::ProbabilityHelper;
+
+namespace {
+
+std::string itemTypeName(eItem itemType) {
+    switch (itemType) {
+        case eItem::Car:
+            return "Car";
+        case eItem::CarCard:
+            return "CarCard";
+        case eItem::Parts:
+            return "Parts";
+        case eItem::SpecialParts:
+            return "SpecialParts";
+        case eItem::Material:
+            return "Material";
+        case eItem::Currency:
+            return "Currency";
+        case eItem::CardPack:
+            return "CardPack";
+        case eItem::NormalPackage:
+            return "NormalPackage";
+        case eItem::LinkPackage:
+            return "LinkPackage";
+        case eItem::Random:
+            return "Random";
+    }
+    return std::to_string(static_cast<int32_t>(itemType));
+}
+
+}  // namespace
+
+int32_t ItemTypeGradeRandTable::getCount(eItem itemType, int32_t itemGrade, const KorvaneHelper::iMinMax& itemCounts) const {
+    using eRewardType = ItemTypeGradeRandRow::eRewardType;
+    const eRewardType rewardType = itemType == eItem::Random ? eRewardType::Random : eRewardType::CardPack;
+    const std::vector<const ItemTypeGradeRandRow*> rows = findRowsLinq([&](const ItemTypeGradeRandRow& row) {
+        return row.m_rewardType == rewardType && row.m_itemType == itemType && row.m_itemGrade == itemGrade &&
+               row.m_itemCount <= itemCounts.max;
+    });
+    if (rows.empty()) {
+        Logx::error("Failed find ItemTypeGradeRand Count {0}, {1}", itemTypeName(itemType), itemGrade);
+        return 0;
+    }
+    ProbabilityHelper::Selector selector;
+    for (const ItemTypeGradeRandRow* row : rows) selector.add(row->id(), row->m_randPercentage);
+    const int32_t chosen = selector.selectId();
+    if (chosen == 0) {
+        // No row weighs anything: every one of them is as likely.
+        return rows[static_cast<size_t>(engine::Random::range(0, static_cast<int32_t>(rows.size())))]->m_itemCount;
+    }
+    for (const ItemTypeGradeRandRow* row : rows) {
+        if (row->id() == chosen) return row->m_itemCount;
+    }
+    return 0;
+}
