@@ -48,7 +48,7 @@ int32_t ItemTypeGradeRandTable::getCount(eItem itemType, int32_t itemGrade, cons
                row.m_itemCount <= itemCounts.max;
     });
     if (rows.empty()) {
-        Logx::error("Failed find ItemTypeGradeRand Count {0}, {1}", itemTypeName(itemType), itemGrade);
+        if (Logx::isActive()) Logx::error("Failed find ItemTypeGradeRand Count {0}, {1}", itemTypeName(itemType), itemGrade);
         return 0;
     }
     ProbabilityHelper::Selector selector;
