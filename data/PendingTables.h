@@ -11,18 +11,6 @@
 
 // ---- the rows read by id alone until their columns are written ----
 
-class ChapterRow : public TableRow {};
-class ChapterTable : public Table<ChapterRow> {};
-class RaceRow : public TableRow {};
-class RaceTable : public Table<RaceRow> {};
-class RaceEventRow : public TableRow {};
-class RaceEventTable : public Table<RaceEventRow> {};
-class RaceGoldRewardRateRow : public TableRow {};
-class RaceGoldRewardRateTable : public Table<RaceGoldRewardRateRow> {};
-class MapRow : public TableRow {};
-class MapTable : public Table<MapRow> {};
-class RaceObjectRow : public TableRow {};
-class RaceObjectTable : public Table<RaceObjectRow> {};
 class AIBattleSpeedRow : public TableRow {};
 class AIBattleSpeedTable : public Table<AIBattleSpeedRow> {};
 class AIBattleSettingRow : public TableRow {};
@@ -37,12 +25,8 @@ class AINormalRow : public TableRow {};
 class AINormalTable : public Table<AINormalRow> {};
 class ExtraAIGroupRow : public TableRow {};
 class ExtraAIGroupTable : public Table<ExtraAIGroupRow> {};
-class RaceSettingRow : public TableRow {};
-class RaceSettingTable : public Table<RaceSettingRow> {};
 class AIBattleRankRow : public TableRow {};
 class AIBattleRankTable : public Table<AIBattleRankRow> {};
-class RaceDailyRow : public TableRow {};
-class RaceDailyTable : public Table<RaceDailyRow> {};
 class RaceMultiRow : public TableRow {};
 class RaceMultiTable : public Table<RaceMultiRow> {};
 class MultiPointRow : public TableRow {};
