@@ -85,13 +85,13 @@ TEST_F(MissionTablesTest, TheTutorialsStartAndEndAreTheLastRowsWithoutPreviousOr
     };
     for (const Case& c : cases) {
         std::string text;
-        std::string spec = c.rows;
+        std::string layout = c.rows;
         size_t at = 0;
-        while (at < spec.size()) {
-            size_t bar = spec.find('|', at);
-            if (bar == std::string::npos) bar = spec.size();
+        while (at < layout.size()) {
+            size_t bar = layout.find('|', at);
+            if (bar == std::string::npos) bar = layout.size();
             int32_t id = 0, prev = 0, next = 0;
-            std::sscanf(spec.substr(at, bar - at).c_str(), "%d %d %d", &id, &prev, &next);
+            std::sscanf(layout.substr(at, bar - at).c_str(), "%d %d %d", &id, &prev, &next);
             text += std::to_string(id) + "\t0\t0\t0\t0\t0\t0\t0\t" + std::to_string(prev) + "\t" + std::to_string(next) + "\n";
             at = bar + 1;
         }

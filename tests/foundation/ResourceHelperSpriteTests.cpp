@@ -11,6 +11,8 @@
 #include "engine/scene/Resources.h"
 #include "engine/scene/Templates.h"
 
+#include "tests/support/TempAssets.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,30 +33,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The PNG signature and an IHDR chunk: all the sprite loader reads.
-std::string pngHeader(uint32_t width, uint32_t height) {
-    std::string bytes = "\x89PNG\r\n\x1a\n";
-    auto be = [&bytes](uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((v >> shift) & 0xFF));
-    };
-    be(13);
-    bytes += "IHDR";
-    be(width);
-    be(height);
-    bytes += std::string("\x08\x06\x00\x00\x00", 5);
-    be(0);
-    return bytes;
-}
+using testing_support::pngHeader;
 
 class ResourceHelperSpriteTest : public FoundationTest {
 protected:
     void SetUp() override {
         FoundationTest::SetUp();
-        root = fs::temp_directory_path() / ("kart-resource-sprite-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "assets");
-        engine::Resources::setRootFolder(root);
+        root = testing_support::makeTempAssetRoot("resource-sprite");
         service = engine::GameObject::create("ResourceHelper")->addComponent<ResourceHelper>();
         first = std::make_shared<SpriteAtlas>("UI/Atlas/First");
         second = std::make_shared<SpriteAtlas>("UI/Atlas/Second");
@@ -64,11 +49,7 @@ protected:
         FoundationTest::TearDown();
         fs::remove_all(root);
     }
-    void write(const std::string& relative, const std::string& content) {
-        const fs::path file = root / "assets" / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << content;
-    }
+    void write(const std::string& relative, const std::string& content) { testing_support::writeAsset(root, relative, content); }
     static std::shared_ptr<Sprite> cut(const std::string& name, const std::string& atlas, int32_t x) {
         return std::make_shared<Sprite>(name, atlas, RectInt{x, 0, 16, 16});
     }

@@ -10,6 +10,8 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Resources.h"
 
+#include "tests/support/TempAssets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,40 +28,19 @@ using engine::RectInt;
 using engine::Sprite;
 namespace fs = std::filesystem;
 
-// The PNG signature and an IHDR chunk (CRC left as zeros: it is not read).
-std::string pngHeader(uint32_t width, uint32_t height) {
-    std::string bytes = "\x89PNG\r\n\x1a\n";
-    auto be = [&bytes](uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((v >> shift) & 0xFF));
-    };
-    be(13);
-    bytes += "IHDR";
-    be(width);
-    be(height);
-    bytes += std::string("\x08\x06\x00\x00\x00", 5);
-    be(0);
-    return bytes;
-}
+using testing_support::pngHeader;
 
 class SpriteTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        root = fs::temp_directory_path() / ("kart-render-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "assets");
-        engine::Resources::setRootFolder(root);
+        root = testing_support::makeTempAssetRoot("render");
     }
     void TearDown() override {
         EngineTest::TearDown();
         fs::remove_all(root);
     }
-    void write(const std::string& relative, const std::string& content) {
-        const fs::path file = root / "assets" / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << content;
-    }
+    void write(const std::string& relative, const std::string& content) { testing_support::writeAsset(root, relative, content); }
     fs::path root;
 };
 
