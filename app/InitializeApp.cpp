@@ -3,9 +3,15 @@
 #include "app/GameSceneLoaders.h"
 #include "app/GameScenes.h"
 
+#include "data/AESSettings.h"
+#include "data/DebugSettings.h"
+#include "data/GameSettings.h"
+#include "data/GameTableHelper.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "foundation/LanguageHelper.h"
 #include "foundation/Logx.h"
 #include "foundation/PoolHelper.h"
 #include "foundation/SceneHelper.h"
@@ -13,7 +19,24 @@
 #include "foundation/UIScene.h"
 #include "foundation/WorldScene.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace {
+
+std::string languageName(KorvaneHelper::eLanguage language) {
+    const auto values = KorvaneHelper::SystemHelper::getEnumValues<KorvaneHelper::eLanguage>();
+    const auto names = KorvaneHelper::SystemHelper::getEnumStrings<KorvaneHelper::eLanguage>();
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (values[k] == language) return names[k];
+    }
+    return std::to_string(static_cast<int32_t>(language));
+}
+
+}  // namespace
 
 void InitializeApp::start() { startRoutine(coRun()); }
 
@@ -29,10 +52,33 @@ engine::Routine InitializeApp::coRun() {
     note("frame rate capped at 30, screen kept awake");
 
     // Debug switches: they decide the log level for everything that follows.
-    KorvaneHelper::BaseDebugSettings debugSettings;
-    debugSettings.apply();
+    DebugSettings::instance().apply();
     note(std::string("debug settings applied (debug ") + (KorvaneHelper::Debugx::isActive ? "on" : "off") + ")");
     co_await engine::wait::nextFrame();
+
+    // The game language: the device's. (The debug settings' language is not used on a device.)
+    using KorvaneHelper::LanguageHelper;
+    LanguageHelper::language = LanguageHelper::getDeviceLanguage();
+    note("language " + languageName(LanguageHelper::language));
+    co_await engine::wait::nextFrame();
+
+    // The settings records, then every data table, read with the table key pair.
+    const auto source = [](bool isAssetLoaded) { return isAssetLoaded ? "from its asset" : "defaults"; };
+    note(std::string("settings records loaded (GameSettings ") + source(GameSettings::isAssetLoaded()) +
+         ", AESSettings " + source(AESSettings::isAssetLoaded()) + ")");
+    GameTableHelper* tables = GameTableHelper::instance();
+    tables->initialize(AESSettings::instance().table);
+    int64_t rows = 0;
+    int32_t tableCount = 0;
+    GameTableHelper::forEachTable(
+        [&]<class B>(std::type_identity<B>, eTable key, std::string_view name, std::string_view asset) {
+            const int32_t count = tables->getRowCount(key);
+            engine::Log::info("start-up: table " + std::string(name) + " (" + std::string(asset) +
+                              "): " + std::to_string(count) + (count == 1 ? " row" : " rows"));
+            rows += count;
+            ++tableCount;
+        });
+    note("data tables loaded: " + std::to_string(tableCount) + " tables, " + std::to_string(rows) + " rows");
 
     // The services of the first scene.
     KorvaneHelper::SceneHelper* scenes = KorvaneHelper::SceneHelper::instance();

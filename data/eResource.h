@@ -6,6 +6,8 @@
 // Every other resource row (models, tracks, scenes, sprites named by table columns) is reached
 // through ids that other tables hold.
 
+#include "foundation/SystemHelper.h"
+
 #include <cstdint>
 
 enum class eResource : int32_t {
@@ -197,3 +199,44 @@ enum class eResource : int32_t {
     Eff_SpinOut = 20614,
     CarWheelSmokeTerrainParticle = 20615,
 };
+
+// Every member with its name, for code that needs the names (the windows are opened by the
+// file names of their resource rows, which are these names). Keep it in step with the enum.
+KH_ENUM_LIST(eResource,
+    None, IconGold, IconCash, IconToken, IconGoldBig, IconCashBig, IconTokenBig, Character_Big_01,
+    IconClearDot, Btn_StarUpgradeA, Btn_StarUpgradeN, Icon_MiniLevelUpArrow, Icon_MiniUpgradeArrow,
+    Icon_MiniEquipArrow, IconEngineParts, IconTurboParts, IconTireParts, IconNitroParts, IconSpeed,
+    IconAcceleration, IconCornering, IconNitro, IconClassicCar, IconSportsCar, IconCasualCar, IconMuscleCar,
+    PackBg_Blue, PackBg_Ads, PackBg_Yellow, Bg_ShopGoods_blue, Bg_ShopGoods_yellow, PremiumCarBg,
+    Icon_BonusRank, Icon_BonusStart, Icon_BonusGold, Icon_BonusCash, Icon_BonusMission, CarCardBg_D,
+    CarCardBg_C, CarCardBg_B, CarCardBg_A, CarCardBg_S, ShopCarBg, ShopCarOpenBg, Shop_PackBgBlue,
+    Shop_PackBgViolet, Icon_MiniCard01, Icon_MiniCard02, Icon_MiniCard03, Icon_MiniCard04, Icon_MiniCard05,
+    Icon_ModeCars, Icon_ModeParts, bg_mode_01, bg_mode_02, bg_mode_03, Btn_Booster_normal, Btn_Booster_power,
+    LobbyPackageBg_blue, LobbyPackageBg_Violet, User001, UIPartsDataDrop, IconPartsGradeBg_S,
+    IconPartsGradeBg_A, IconPartsGradeBg_B, IconPartsGradeBg_C, IconPartsGradeBg_D, LoaderBg01, LoaderBg02,
+    LoaderBg03, LoaderBg04, UIChapter, UIRaceModeWindow, UICampaignStageWindow, UICampaignStageScrollItem,
+    UIOptionWindow, UIRaceSelectCarWindow, UICountDown, UIStartRpm, UIRaceRankResultWindow,
+    UICarLevelUpEffectItem, UIGetThrowItemEventObject, UIGameMsgBox, UILobbyUpgradeWindow,
+    UIBuyUpgradeMaterialWindow, UIEquipSpecialPartsWindow, UIGarageWindow, UIScreenFadeInOut,
+    UIRaceIntroRacerProfiles, UIRaceResultRewardItem, UIRaceEventWindow, UIAreaRewardWindow, UIRoadSignNo,
+    UIShopWindow, UIShopPackageScrollContentItem, UIShopCardPackScrollContentItem,
+    UIShopCurrencyScrollContentItem, UIShopPartsScrollContentItem, UIShopCarScrollContentItem,
+    UIShopCardDropWindow, UIShopCardDropResultWindow, UIShopCardDropProbabilityWindow,
+    UIShopCardDropProbabilityDropGrade, UIBuyShopItemWindow, UIGarageCarScrollContentLayoutItem, UICarData,
+    UIPartsData, UICarAssembleLevelUpWindow, UILevelUpWindow, UISystemInfoWindow, UIItemSingleNoticePanel,
+    UIItemMultiNoticeWindow, UIMissionWindow, UIShopCardPackResultNoticeWindow, UINormalBotDestroyBonusAlarm,
+    Eff_UINormalBotDestroyCashBonus, Eff_UINormalBotDestroyGoldBonus, UIGameToastMsg, UIRacingCarRankHud,
+    UIRacingCarInfoHud, UIRaceRewardResultWindow, UICampaignStageEventRace, UICampaignStageMissionReward,
+    UICampaignStageRace, UICampaignStageLine, UICarCardData, UITokenData, UICurrencyData, UIRaceMenuWindow,
+    UIRaceReadyWindow, UIStartRpmResult, UITutorialHelper, UINpcMsgBox, UIRaceMissionAllClear,
+    UIDailyRaceStageWindow, UIStageSelectInfoMission, UIRaceRacingMission, UIRaceResultMission,
+    UIRoadOilSplash, UILobbyShopPackageItem, UIShopPackageWindow, UIShopPackageWindowBundleItem, UINormalData,
+    UIGameDataWindow, UIRestartWindow, UIRaceResultEventWindow, UIRaceControl4Key, UIRaceControl3Key,
+    UIRaceMultiSelectWindow, UIRaceMultiCarSelectWindow, UIRaceMultiMatchWindow, UIRaceMultiResultWindow,
+    UIRaceMultiInfoWindow, UIRaceMultiCarCardData, UIRaceMultiRankItem, UIRaceRpmTip, UIRaceSteerTip,
+    UIRaceDriftTip, UILobbyShopFreeItem, UIMoreGamesWindow, RaceIntroCamera, RoadSign, RaceFinish,
+    CarHudImplementor, CarSfx, GameMotionBlurController, RacingCarRank3DHud, PackageCarRenderer,
+    RacingCarRivalIndicator, RacingCarMultiName3DHud, MultiMatchCarRenderer, RoadSign_Curve, RoadSign_Turn,
+    RoadSign_Twin, RoadSign_UTurn, RoadSign_TwinTurn, Eff_CarExplore, CarBoostParticle, CarCrushParticle,
+    CarExhaustParticle, CarHeadLight, CarWheelSmokeParticle, CarWindTailParticle, UIEff_Upgrade,
+    UIUpgradeParticleArrow, Eff_SpinOut, CarWheelSmokeTerrainParticle);

@@ -5,10 +5,15 @@
 //   tabletool dump NAME FILE [--iv B64 --key B64]          the rows of FILE read as table NAME, one JSON
 //                                                          object a line
 //   tabletool check DIR                                    loads every table of a built asset folder
+//   tabletool validate DIR                                 loads them and checks the content (see
+//                                                          ContentCheck.h): every problem on stderr
 //
 // Errors go to stderr; the exit status is 0 on success, 1 on a failure, 2 on a usage error.
 #include "data/AESSettings.h"
+#include "data/DebugSettings.h"
 #include "data/GameTableHelper.h"
+
+#include "tools/ContentCheck.h"
 
 #include "foundation/AES.h"
 #include "foundation/Crypto.h"
@@ -51,7 +56,8 @@ void usage() {
                  "  tabletool encode --iv B64 --key B64 < plain > asset\n"
                  "  tabletool decode --iv B64 --key B64 < asset > plain\n"
                  "  tabletool dump NAME FILE [--iv B64 --key B64]\n"
-                 "  tabletool check DIR\n";
+                 "  tabletool check DIR\n"
+                 "  tabletool validate DIR\n";
 }
 
 // ---- the log: everything to stderr, errors counted ----
@@ -237,54 +243,59 @@ std::optional<Crypto> readTableKeyPair() {
     return AESSettings::instance().table;
 }
 
-int check(const Options& options) {
+// Points the asset folder at DIR and loads every table of it, the load messages on stderr under
+// the name of their table; none when the folder or its key pair cannot be read.
+std::optional<TableLoadReport> loadFolder(const Options& options, const char* command) {
     if (options.positional.size() != 1 || options.iv || options.key) {
-        std::cerr << "tabletool: check takes DIR\n";
-        return kUsage;
+        std::cerr << "tabletool: " << command << " takes DIR\n";
+        return std::nullopt;
     }
     std::error_code ec;
     const fs::path folder = fs::absolute(options.positional[0], ec);
     if (ec || !fs::is_directory(folder, ec)) {
         std::cerr << "tabletool: no such folder " << options.positional[0] << "\n";
-        return kFailed;
+        return std::nullopt;
     }
     engine::AppFolders::setAssetFolder(folder);
     const std::optional<Crypto> crypto = readTableKeyPair();
-    if (!crypto) return kFailed;
-    // The checks of a debug run: duplicated ids are reported too.
-    KorvaneHelper::Debugx::isActive = true;
+    if (!crypto) return std::nullopt;
+    return ContentCheck::loadTables(*GameTableHelper::instance(), *crypto,
+                                    [](const std::string& context) { logState().context = context; });
+}
 
-    LogState& state = logState();
-    GameTableHelper* registry = GameTableHelper::instance();
-    registry->clear();
-    int64_t rows = 0;
-    int32_t tables = 0;
-    // The registry's load, one table at a time, so that messages name their table.
-    GameTableHelper::forEachTable([&]<class B>(std::type_identity<B>, eTable key, std::string_view name, std::string_view asset) {
-        state.context = std::string(name) + " (" + std::string(asset) + ")";
-        const int64_t before = state.errors;
-        registry->load<B>(key, asset, *crypto);
-        state.context.clear();
-        const int32_t count = registry->getRowCount(key);
-        rows += count;
-        ++tables;
-        std::cout << name << '\t' << asset << '\t' << count << " rows" << (state.errors > before ? "\tFAILED" : "") << '\n';
-    });
-    // The text table holds one language; every language's column must be there.
-    const auto languages = KorvaneHelper::SystemHelper::getEnumValues<KorvaneHelper::eLanguage>();
-    const KorvaneHelper::eLanguage current = KorvaneHelper::LanguageHelper::language;
-    for (KorvaneHelper::eLanguage language : languages) {
-        if (language == KorvaneHelper::eLanguage::None || language == current) continue;
-        KorvaneHelper::LanguageHelper::language = language;
-        state.context = "String, language " + std::to_string(static_cast<int32_t>(language));
-        StringTable strings;
-        strings.load("Table/StringTable", *crypto);
-        state.context.clear();
+// A usage error when the arguments are wrong, a failure otherwise.
+int loadFailureStatus(const Options& options) {
+    return options.positional.size() != 1 || options.iv || options.key ? kUsage : kFailed;
+}
+
+int check(const Options& options) {
+    const std::optional<TableLoadReport> report = loadFolder(options, "check");
+    if (!report) return loadFailureStatus(options);
+    for (const TableLoadResult& table : report->tables) {
+        std::cout << table.name << '\t' << table.asset << '\t' << table.rowCount << " rows"
+                  << (table.failures > 0 ? "\tFAILED" : "") << '\n';
     }
-    KorvaneHelper::LanguageHelper::language = current;
+    std::cout << report->tables.size() << " tables, " << report->rowCount() << " rows, " << report->failureCount()
+              << " failures\n";
+    return report->failureCount() == 0 ? kOk : kFailed;
+}
 
-    std::cout << tables << " tables, " << rows << " rows, " << state.errors << " failures\n";
-    return state.errors == 0 ? kOk : kFailed;
+int validate(const Options& options) {
+    const std::optional<TableLoadReport> report = loadFolder(options, "validate");
+    if (!report) return loadFailureStatus(options);
+    std::vector<ContentProblem> problems = ContentCheck::loadProblems(*report);
+    if (!DebugSettings::isAssetLoaded()) {
+        problems.push_back(
+            {"DebugSettings", 0, {}, "the asset " + DebugSettings::assetPath() + " is missing or not a valid record"});
+    }
+    for (ContentProblem& problem : ContentCheck::check(*GameTableHelper::instance(), DebugSettings::instance())) {
+        problems.push_back(std::move(problem));
+    }
+    for (const ContentProblem& problem : problems) std::cerr << problem.line() << '\n';
+    std::cerr.flush();
+    std::cout << "validate: " << report->tables.size() << " tables, " << report->rowCount() << " rows, "
+              << problems.size() << (problems.size() == 1 ? " problem\n" : " problems\n");
+    return problems.empty() ? kOk : kFailed;
 }
 
 }  // namespace
@@ -310,6 +321,8 @@ int main(int argc, char** argv) {
         status = dump(*options);
     } else if (command == "check") {
         status = check(*options);
+    } else if (command == "validate") {
+        status = validate(*options);
     } else {
         std::cerr << "tabletool: unknown command " << command << "\n";
         usage();
