@@ -7,6 +7,7 @@
 #include "data/eDay.h"
 #include "data/eResource.h"
 #include "data/eShopCategory.h"
+#include "data/MultiplayerSettings.h"
 
 #include "foundation/Debugx.h"
 #include "foundation/Logx.h"
@@ -823,6 +824,96 @@ void checkDraws(Checker& c) {
     });
 }
 
+// The races the server draws by kind and grade, and the rows a finished race reads by rank:
+// every daily kind (gold, material, car card) has a race for each car grade, since the day's
+// races take one of each grade; every daily race has its reward-refresh price; both league
+// modes have races; every finishing rank of a race has its gold share; every rank of a full
+// league room has its points, and there are bots for every seat but the player's.
+void checkRaces(Checker& c, int32_t leagueRoomSize) {
+    constexpr std::array<eRaceType, 3> dailyTypes = {eRaceType::Gold, eRaceType::Material, eRaceType::CarCard};
+    constexpr std::array<eCarGrade, 4> grades = {eCarGrade::C, eCarGrade::B, eCarGrade::A, eCarGrade::S};
+    const auto isDaily = [&](eRaceType type) {
+        return std::find(dailyTypes.begin(), dailyTypes.end(), type) != dailyTypes.end();
+    };
+    const auto gradeName = [](int32_t grade) {
+        switch (static_cast<eCarGrade>(grade)) {
+            case eCarGrade::C: return std::string("C");
+            case eCarGrade::B: return std::string("B");
+            case eCarGrade::A: return std::string("A");
+            case eCarGrade::S: return std::string("S");
+            default: return std::to_string(grade);
+        }
+    };
+
+    std::set<std::pair<eRaceType, int32_t>> dailyGrades;  // (kind, first entrance grade) of the races
+    std::set<eRaceType> kinds;
+    std::set<std::pair<eRaceType, int32_t>> refreshPrices;
+    c.eachRow<RaceDailyRow>(eTable::RaceDaily, [&](const RaceDailyRow& daily) {
+        refreshPrices.insert({daily.m_raceType, static_cast<int32_t>(daily.m_entranceCarMaxGrade)});
+    });
+    std::set<int32_t> goldRanks;
+    c.eachRow<RaceGoldRewardRateRow>(eTable::RaceGoldRewardRate,
+                                     [&](const RaceGoldRewardRateRow& rate) { goldRanks.insert(rate.m_rank); });
+
+    c.eachRow<RaceRow>(eTable::Race, [&](const RaceRow& race) {
+        kinds.insert(race.m_raceType);
+        if (isDaily(race.m_raceType)) {
+            if (race.m_entranceCarMaxGrades.empty()) {
+                c.add(eTable::Race, race.id(), "m_entranceCarMaxGrades", "is empty: a daily race is drawn by its grade");
+            } else {
+                const int32_t grade = race.m_entranceCarMaxGrades.front();
+                dailyGrades.insert({race.m_raceType, grade});
+                if (!refreshPrices.contains({race.m_raceType, grade})) {
+                    c.add(eTable::Race, race.id(), "m_entranceCarMaxGrades",
+                          "no RaceDaily row for (" + raceTypeName(race.m_raceType) + ", " + gradeName(grade) +
+                              "): its reward refresh has no price");
+                }
+            }
+        }
+        int32_t racers = 1 + (race.m_rivalAIBattleId > 0 ? 1 : 0);
+        if (const auto* extras = c.row<ExtraAIGroupRow>(eTable::ExtraAIGroup, race.m_extraAIGroupId))
+            racers += extras->aiBattleIdCount();
+        for (int32_t rank = 1; rank <= racers; ++rank) {
+            if (goldRanks.contains(rank)) continue;
+            c.add(eTable::Race, race.id(), {},
+                  std::to_string(racers) + " racers, but no RaceGoldRewardRate row for rank " + std::to_string(rank));
+            break;
+        }
+    });
+    for (eRaceType type : dailyTypes) {
+        for (eCarGrade grade : grades) {
+            if (dailyGrades.contains({type, static_cast<int32_t>(grade)})) continue;
+            c.add(eTable::Race, 0, {},
+                  "no " + raceTypeName(type) + " race whose first entrance grade is " +
+                      gradeName(static_cast<int32_t>(grade)) + " (the day's races take one of each grade)");
+        }
+    }
+    for (eRaceType type : {eRaceType::MultiBeginner, eRaceType::MultiPro}) {
+        if (!kinds.contains(type)) c.add(eTable::Race, 0, {}, "no " + raceTypeName(type) + " race for its league mode");
+    }
+
+    c.eachRow<RaceMultiRow>(eTable::RaceMulti, [&](const RaceMultiRow& mode) {
+        std::set<int32_t> ranks;
+        c.eachRow<MultiPointRow>(eTable::MultiPoint, [&](const MultiPointRow& point) {
+            if (point.m_groupId == mode.m_pointGroupId) ranks.insert(point.m_rank);
+        });
+        for (int32_t rank = 1; rank <= leagueRoomSize; ++rank) {
+            if (ranks.contains(rank)) continue;
+            c.add(eTable::RaceMulti, mode.id(), "m_pointGroupId",
+                  std::to_string(mode.m_pointGroupId) + " has no MultiPoint row for rank " + std::to_string(rank) +
+                      " (a room holds " + std::to_string(leagueRoomSize) + ")");
+            break;
+        }
+    });
+    int32_t bots = 0;
+    c.eachRow<MultiBotRow>(eTable::MultiBot, [&](const MultiBotRow&) { ++bots; });
+    if (bots < leagueRoomSize - 1) {
+        c.add(eTable::MultiBot, 0, {},
+              std::to_string(bots) + " bots cannot fill the " + std::to_string(leagueRoomSize - 1) +
+                  " computer seats of a league room");
+    }
+}
+
 void checkDebugSettings(Checker& c, const DebugSettings& debugSettings) {
     if (debugSettings.m_isDebug)
         c.add("DebugSettings", 0, "m_isDebug", "is true: the shipped settings keep the debug switches off");
@@ -831,6 +922,11 @@ void checkDebugSettings(Checker& c, const DebugSettings& debugSettings) {
 }  // namespace
 
 std::vector<ContentProblem> ContentCheck::check(const GameTableHelper& registry, const DebugSettings& debugSettings) {
+    return check(registry, debugSettings, MultiplayerSettings::instance().MaxPlayersInRoom());
+}
+
+std::vector<ContentProblem> ContentCheck::check(const GameTableHelper& registry, const DebugSettings& debugSettings,
+                                                int32_t leagueRoomSize) {
     std::vector<ContentProblem> problems;
     Checker checker(registry, problems);
     checkReferences(checker);
@@ -838,6 +934,7 @@ std::vector<ContentProblem> ContentCheck::check(const GameTableHelper& registry,
     checkFixedRows(checker);
     checkPlayerLevels(checker);
     checkDraws(checker);
+    checkRaces(checker, leagueRoomSize);
     checkDebugSettings(checker, debugSettings);
     return problems;
 }

@@ -82,8 +82,11 @@ public:
     static std::vector<ContentProblem> loadProblems(const TableLoadReport& report);
 
     // Every problem of the loaded content, in rule order: the plain references, the item kinds,
-    // the fixed rows, the player levels, the draws, the debug settings.
+    // the fixed rows, the player levels, the draws, the races, the debug settings.
+    // The league rules take the room size of the shipped multiplayer settings.
     static std::vector<ContentProblem> check(const GameTableHelper& registry, const DebugSettings& debugSettings);
+    static std::vector<ContentProblem> check(const GameTableHelper& registry, const DebugSettings& debugSettings,
+                                             int32_t leagueRoomSize);
 
     // The race sounds (eSfxRace) and the tutorial steps (eTutorialId) that code asks the sound
     // and tutorial tables for, with their names.

@@ -29,6 +29,8 @@ namespace tools_tests {
 
 using Tables = std::map<std::string, std::string>;  // asset stem ("CarTable") -> rows
 
+constexpr int32_t kRoomSize = 4;  // the league room of the check
+
 // One row: the cells joined by TAB.
 std::string line(std::initializer_list<std::string> cells) {
     std::string out;
@@ -93,12 +95,36 @@ Tables fixture() {
     // track files, direction, previous, next, traffic chance, ads
     t["RaceTable"] = line({"1", "1", "1", "1",   "1",  "1", "1", "0", "1", "3", "0", "1", "1", "0", "0", "0",
                            "0", "0", "1", "100", "10", "5", "5", "0", "1", "1", "1", "1", "0", "0", "0", "0"}) +
-                     line({"900", "999", "0", "0", "1", "1", "1", "0", "1", "3", "0", "0", "0", "0", "0", "0",
+                     line({"900", "999", "0", "0", "1", "1", "0", "0", "1", "3", "0", "0", "0", "0", "0", "0",
                            "0",   "1",   "0", "0", "0", "0", "0", "0", "1", "1", "1", "1", "0", "0", "0", "0"});
     t["AI_BattleTable"] = line({"1", "101", "1", "0", "3", "1", "1", "1", "1", "1", "1", "1"});
     t["AI_Battle_DifficultyTable"] = line({"1", "30", "0.3", "0.2", "0.5", "0.3", "0.1", "0.5", "0.4"});
-    t["Race_MultiTable"] = line({"1", "1", "1", "1", "1", "3", "1"}) + line({"2", "1", "1", "1", "1", "4", "1"});
-    t["Multi_PointTable"] = line({"1", "1", "1", "10"});
+    // The daily races, one of each kind (gold 2, material 3, car card 4) and grade (3 to 6), race
+    // id kind x 10 + grade, with their refresh prices; a race of each league mode.
+    const auto otherRace = [](int32_t id, int32_t type, int32_t grade) {
+        return line({std::to_string(id), std::to_string(type), "0", "0", "1", "1", "0", "0", "1", std::to_string(grade),
+                     "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "1", "1", "1", "0",
+                     "0", "0", "0"});
+    };
+    int32_t dailyRow = 1;
+    for (int32_t type = 2; type <= 4; ++type) {
+        for (int32_t grade = 3; grade <= 6; ++grade) {
+            t["RaceTable"] += otherRace(type * 10 + grade, type, grade);
+            t["Race_DailyTable"] +=
+                line({std::to_string(dailyRow++), std::to_string(type), std::to_string(grade), "10"});
+        }
+    }
+    t["RaceTable"] += otherRace(5001, 5, 3) + otherRace(6001, 6, 4);
+    // Race 1 has a rival: two racers, two gold shares.
+    t["Race_Gold_Reward_RateTable"] = line({"1", "1", "1", "0.2", "0.1", "0"}) + line({"2", "2", "0.8", "0.2", "0.1", "0"});
+    t["Race_MultiTable"] = line({"1", "1", "1", "1", "1", "3", "1"}) + line({"2", "1", "1", "1", "1", "4", "2"});
+    for (int32_t group = 1; group <= 2; ++group) {
+        for (int32_t rank = 1; rank <= kRoomSize; ++rank) {
+            t["Multi_PointTable"] += line({std::to_string(group * 10 + rank), std::to_string(group), std::to_string(rank),
+                                           std::to_string(50 - 10 * rank)});
+        }
+    }
+    for (int32_t bot = 1; bot < kRoomSize; ++bot) t["Mulit_Bot_NameTable"] += line({std::to_string(bot), "Bot", "1"});
 
     t["GameSettingTable"] = line({"1", "3000", "50", "101", "301,1", "14400", "3"});
     t["PlayerTable"] = line({"1", "1", "100", "1", "2"}) + line({"2", "2", "0", "0", "0"});
@@ -156,7 +182,7 @@ protected:
         std::vector<ContentProblem> problems = ContentCheck::loadProblems(report);
         DebugSettings debugSettings;
         debugSettings.m_isDebug = isDebug;
-        for (ContentProblem& p : ContentCheck::check(registry, debugSettings)) problems.push_back(std::move(p));
+        for (ContentProblem& p : ContentCheck::check(registry, debugSettings, kRoomSize)) problems.push_back(std::move(p));
         std::vector<std::string> lines;
         for (const ContentProblem& p : problems) lines.push_back(p.line());
         return lines;
@@ -199,7 +225,7 @@ TEST_F(ContentCheckTest, EachFaultGivesTheOneProblemThatNamesIt) {
          "1\t2\t1\t1\t1\t1\t1\t0\t1\t3\t0\t1\t1\t0\t0\t0\t0\t0\t1\t100\t10\t5\t5\t0\t1\t1\t1\t1\t0\t0\t0\t0",
          "Race 1: m_raceType 2 is not Campaign (1): race 1 is the first campaign race"},
         {"the tutorial race's region reward", "RaceTable", "900\t",
-         "900\t999\t0\t0\t1\t1\t1\t0\t1\t3\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t1\t1\t1\t0\t0\t0\t0",
+         "900\t999\t0\t0\t1\t1\t0\t0\t1\t3\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t1\t1\t1\t0\t0\t0\t0",
          "Race 900: m_regionRewardId 0: the tutorial race needs a region reward"},
         {"a league mode", "Race_MultiTable", "2\t", "", "RaceMulti 2: no such row (league mode Pro)"},
         {"a tutorial step", "TutorialTable", "9\t", "",
@@ -232,6 +258,17 @@ TEST_F(ContentCheckTest, EachFaultGivesTheOneProblemThatNamesIt) {
          "ItemCardPack 7001: m_itemRandGroupId 1: no entry of the group has a grade percentage above 0"},
         {"a random item without its draw", "Item_Random_RewardTable", "10001\t", "",
          "Item 10001: m_mainType Random item without an ItemRandomReward row"},
+        {"a daily race grade", "RaceTable", "26\t", "",
+         "Race: no Gold race whose first entrance grade is S (the day's races take one of each grade)"},
+        {"a daily race's refresh price", "Race_DailyTable", "1\t", "",
+         "Race 23: m_entranceCarMaxGrades no RaceDaily row for (Gold, C): its reward refresh has no price"},
+        {"a league mode's races", "RaceTable", "6001\t", "", "Race: no MultiPro race for its league mode"},
+        {"a finishing rank's gold share", "Race_Gold_Reward_RateTable", "2\t", "",
+         "Race 1: 2 racers, but no RaceGoldRewardRate row for rank 2"},
+        {"a league rank's points", "Multi_PointTable", "24\t", "",
+         "RaceMulti 2: m_pointGroupId 2 has no MultiPoint row for rank 4 (a room holds 4)"},
+        {"a league bot", "Mulit_Bot_NameTable", "3\t", "",
+         "MultiBot: 2 bots cannot fill the 3 computer seats of a league room"},
         {"a cell that does not read", "Car_ExpTable", "1\t", "1\t1\t3\t3\tten\t5\t1\t1",
          "CarExp: 1 failure logged while loading Table/Car_ExpTable"},
     };
