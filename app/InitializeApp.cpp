@@ -15,6 +15,7 @@
 #include "foundation/Logx.h"
 #include "foundation/PoolHelper.h"
 #include "foundation/SceneHelper.h"
+#include "foundation/SystemHelper.h"
 #include "foundation/Settings.h"
 #include "foundation/UIScene.h"
 #include "foundation/WorldScene.h"
@@ -25,18 +26,6 @@
 #include <string_view>
 #include <type_traits>
 
-namespace {
-
-std::string languageName(KorvaneHelper::eLanguage language) {
-    const auto values = KorvaneHelper::SystemHelper::getEnumValues<KorvaneHelper::eLanguage>();
-    const auto names = KorvaneHelper::SystemHelper::getEnumStrings<KorvaneHelper::eLanguage>();
-    for (size_t k = 0; k < values.size(); ++k) {
-        if (values[k] == language) return names[k];
-    }
-    return std::to_string(static_cast<int32_t>(language));
-}
-
-}  // namespace
 
 void InitializeApp::start() { startRoutine(coRun()); }
 
@@ -59,7 +48,7 @@ engine::Routine InitializeApp::coRun() {
     // The game language: the device's. (The debug settings' language is not used on a device.)
     using KorvaneHelper::LanguageHelper;
     LanguageHelper::language = LanguageHelper::getDeviceLanguage();
-    note("language " + languageName(LanguageHelper::language));
+    note("language " + KorvaneHelper::SystemHelper::getEnumName(LanguageHelper::language));
     co_await engine::wait::nextFrame();
 
     // The settings records, then every data table, read with the table key pair.

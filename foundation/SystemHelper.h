@@ -139,6 +139,14 @@ public:
         for (const auto& item : sortedItems<E>()) names.emplace_back(item.second);
         return names;
     }
+    // The name of one value; its number when E does not list it.
+    template <ListedEnum E>
+    static std::string getEnumName(E value) {
+        for (const auto& item : EnumList<E>::items) {
+            if (item.first == value) return std::string(item.second);
+        }
+        return std::to_string(static_cast<std::underlying_type_t<E>>(value));
+    }
 
     // ---- ids ----
     // A new random (version 4) 128-bit id: 32 lower-case hexadecimal digits in groups of 8, 4,

@@ -210,13 +210,8 @@ std::vector<ContentProblem> ContentCheck::loadProblems(const TableLoadReport& re
     }
     for (const TableLoadResult& table : report.languages) {
         if (table.failures == 0) continue;
-        const std::vector<std::string> names = KorvaneHelper::SystemHelper::getEnumStrings<KorvaneHelper::eLanguage>();
-        const std::vector<KorvaneHelper::eLanguage> values =
-            KorvaneHelper::SystemHelper::getEnumValues<KorvaneHelper::eLanguage>();
-        std::string languageName = std::to_string(static_cast<int32_t>(*table.language));
-        for (size_t k = 0; k < values.size(); ++k) {
-            if (values[k] == *table.language) languageName = names[k] + " (" + languageName + ")";
-        }
+        const std::string languageName = KorvaneHelper::SystemHelper::getEnumName(*table.language) + " (" +
+                                         std::to_string(static_cast<int32_t>(*table.language)) + ")";
         problems.push_back({table.name,
                             0,
                             {},

@@ -258,6 +258,13 @@ TEST_F(SystemHelperTest, EnumerationsListedOutOfOrderStillComeAscending) {
     EXPECT_EQ(SystemHelper::getEnumStrings<E>(), (std::vector<std::string>{"A", "B", "C"}));
 }
 
+TEST_F(SystemHelperTest, EnumNameIsTheListedNameOrTheNumber) {
+    using E = eListedOutOfOrder;
+    EXPECT_EQ(SystemHelper::getEnumName(E::A), "A");
+    EXPECT_EQ(SystemHelper::getEnumName(E::C), "C");
+    EXPECT_EQ(SystemHelper::getEnumName(static_cast<E>(7)), "7");
+}
+
 // ---------------------------------------------------------------- ids
 
 bool isLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
