@@ -7,6 +7,7 @@
 #include "data/eDay.h"
 #include "data/eResource.h"
 #include "data/eShopCategory.h"
+#include "data/GameSettings.h"
 #include "data/MultiplayerSettings.h"
 
 #include "foundation/Debugx.h"
@@ -695,8 +696,8 @@ void checkFixedRows(Checker& c) {
         }
     }
 
-    // The free card pack.
-    constexpr int32_t kFreeCardPackShopId = 90001;
+    // The free card pack, whose cool time the notifications follow.
+    const int32_t kFreeCardPackShopId = GameSettings::instance().notification().freeCardPackShopItemId;
     if (c.requireRow(eTable::Shop, kFreeCardPackShopId, "the free card pack")) {
         const auto* shop = c.row<ShopRow>(eTable::Shop, kFreeCardPackShopId);
         if (shop && shop->m_shopCategory != eShopCategory::CardPack) {
