@@ -2,6 +2,8 @@
 // The kinds of items and the grades of cars and parts, shared by the tables, the settings and
 // the saved player records.
 
+#include "foundation/SystemHelper.h"
+
 #include <cstdint>
 
 // The main type of an item.
@@ -17,6 +19,9 @@ enum class eItem : int32_t {
     LinkPackage = 9,
     Random = 10,
 };
+
+// Its members with their names (SystemHelper::getEnumName), for messages.
+KH_ENUM_LIST(eItem, Car, CarCard, Parts, SpecialParts, Material, Currency, CardPack, NormalPackage, LinkPackage, Random);
 
 // The grade of a car; there are no grades 1 and 2.
 enum class eCarGrade : int32_t {

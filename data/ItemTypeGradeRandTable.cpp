@@ -2,6 +2,7 @@
 
 #include "foundation/Logx.h"
 #include "foundation/ProbabilityHelper.h"
+#include "foundation/SystemHelper.h"
 
 #include "engine/core/Random.h"
 
@@ -9,36 +10,6 @@
 
 using KorvaneHelper::Logx;
 using KorvaneHelper::ProbabilityHelper;
-
-namespace {
-
-std::string itemTypeName(eItem itemType) {
-    switch (itemType) {
-        case eItem::Car:
-            return "Car";
-        case eItem::CarCard:
-            return "CarCard";
-        case eItem::Parts:
-            return "Parts";
-        case eItem::SpecialParts:
-            return "SpecialParts";
-        case eItem::Material:
-            return "Material";
-        case eItem::Currency:
-            return "Currency";
-        case eItem::CardPack:
-            return "CardPack";
-        case eItem::NormalPackage:
-            return "NormalPackage";
-        case eItem::LinkPackage:
-            return "LinkPackage";
-        case eItem::Random:
-            return "Random";
-    }
-    return std::to_string(static_cast<int32_t>(itemType));
-}
-
-}  // namespace
 
 int32_t ItemTypeGradeRandTable::getCount(eItem itemType, int32_t itemGrade, const KorvaneHelper::iMinMax& itemCounts) const {
     using eRewardType = ItemTypeGradeRandRow::eRewardType;
@@ -48,7 +19,7 @@ int32_t ItemTypeGradeRandTable::getCount(eItem itemType, int32_t itemGrade, cons
                row.m_itemCount <= itemCounts.max;
     });
     if (rows.empty()) {
-        if (Logx::isActive()) Logx::error("Failed find ItemTypeGradeRand Count {0}, {1}", itemTypeName(itemType), itemGrade);
+        if (Logx::isActive()) Logx::error("Failed find ItemTypeGradeRand Count {0}, {1}", KorvaneHelper::SystemHelper::getEnumName(itemType), itemGrade);
         return 0;
     }
     ProbabilityHelper::Selector selector;

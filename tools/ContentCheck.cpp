@@ -446,21 +446,7 @@ std::string describe(const std::string& tableName, eGroup group) {
     return std::string(vowel ? "an " : "a ") + tableName + (group == eGroup::None ? " row" : " group");
 }
 
-std::string itemTypeName(eItem type) {
-    switch (type) {
-        case eItem::Car: return "Car";
-        case eItem::CarCard: return "CarCard";
-        case eItem::Parts: return "Parts";
-        case eItem::SpecialParts: return "SpecialParts";
-        case eItem::Material: return "Material";
-        case eItem::Currency: return "Currency";
-        case eItem::CardPack: return "CardPack";
-        case eItem::NormalPackage: return "NormalPackage";
-        case eItem::LinkPackage: return "LinkPackage";
-        case eItem::Random: return "Random";
-    }
-    return std::to_string(static_cast<int32_t>(type));
-}
+std::string itemTypeName(eItem type) { return KorvaneHelper::SystemHelper::getEnumName(type); }
 
 // The loaded content, its ids indexed once, and the problems found so far.
 class Checker {
