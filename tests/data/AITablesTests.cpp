@@ -38,14 +38,11 @@ struct SpeedCase {
 
 void expectSpeeds(const AIBattleSpeedTable& table, std::initializer_list<SpeedCase> cases, const char* what) {
     for (const SpeedCase& c : cases) {
+        // A value left over from an earlier use: false must not leave it standing.
         float percent = -1.0f;
         EXPECT_EQ(table.getSpeedPercent(c.type, c.sqrtDistance, percent), c.found)
             << what << ", squared distance " << c.sqrtDistance;
-        if (c.found) {
-            EXPECT_FLOAT_EQ(percent, c.percent) << what << ", squared distance " << c.sqrtDistance;
-        } else {
-            EXPECT_EQ(percent, -1.0f) << "left as it was";
-        }
+        EXPECT_FLOAT_EQ(percent, c.percent) << what << ", squared distance " << c.sqrtDistance;
     }
 }
 
