@@ -121,7 +121,7 @@ std::optional<Json> parseBounded(std::string_view text, eParseFailure& failure, 
         detail = e.what();
         return std::nullopt;
     }
-    if (ok) return root;
+    if (ok) return std::optional<Json>(std::move(root));
     failure = builder.failure() == eParseFailure::None ? eParseFailure::NotJson : builder.failure();
     detail = builder.detail();
     return std::nullopt;

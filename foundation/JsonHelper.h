@@ -25,8 +25,8 @@
 //
 // Reading never throws. The empty text gives no record (std::nullopt) silently; a text that is
 // not JSON, one nested deeper than kMaxDepth, or a value of the wrong JSON type or out of range
-// for its field, gives no record and logs an error naming the record type (and the field). A text that cannot be deciphered
-// becomes the empty text, so it gives no record, silently.
+// for its field, gives no record and logs an error naming the record type (and the field). A
+// text that cannot be deciphered becomes the empty text, so it gives no record, silently.
 
 #include "foundation/AES.h"
 #include "foundation/Crypto.h"
