@@ -25,9 +25,7 @@ std::optional<std::string> loadAssetText(const std::string& path) {
 }
 
 std::optional<KorvaneHelper::Json> parseQuietly(std::string_view text) {
-    KorvaneHelper::Json node = KorvaneHelper::Json::parse(text.begin(), text.end(), nullptr, false);
-    if (node.is_discarded()) return std::nullopt;
-    return node;
+    return KorvaneHelper::JsonHelper::tryParse(text);
 }
 
 void reportInvalid(const std::string& path) {

@@ -245,6 +245,62 @@ TEST_F(SettingsTest, AMalformedAssetIsReportedAndGivesAllTheDefaults) {
     }
 }
 
+// A value of `depth` arrays one inside the other, or objects under the key "k"; closed or not.
+std::string deeplyNested(size_t depth, bool objects, bool closed = true) {
+    std::string text;
+    text.reserve(depth * 5 + 1);
+    for (size_t level = 0; level < depth; ++level) text += objects ? R"({"k":)" : "[";
+    if (objects) text += "0";
+    if (closed) text.append(depth, objects ? '}' : ']');
+    return text;
+}
+
+TEST_F(SettingsTest, DeeplyNestedAssetsAreRefusedAndKeepTheDefaults) {
+    constexpr size_t kHostile = 100'000;
+    const size_t pastLimit = static_cast<size_t>(JsonHelper::kMaxDepth) + 1;
+    struct Case {
+        const char* what;
+        std::string name;  // the asset
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"arrays under a known key", "GameSettings",
+         R"({"m_game": {"reviewStageId": )" + deeplyNested(kHostile, false) + "}}"},
+        {"objects under a known key", "GameSettings", R"({"m_shop": )" + deeplyNested(kHostile, true) + "}"},
+        {"one level past the limit", "GameSettings", R"({"m_game": {"reviewStageId": )" + deeplyNested(pastLimit, false) + "}}"},
+        {"arrays at the top level", "GameSettings", deeplyNested(kHostile, false)},
+        {"objects at the top level", "GameSettings", deeplyNested(kHostile, true)},
+        {"unclosed arrays", "GameSettings", R"({"m_game": {"reviewStageId": )" + deeplyNested(kHostile, false, false)},
+        {"arrays under an unknown key", "DebugSettings", R"({"m_isDebug": true, "unknown": )" + deeplyNested(kHostile, false) + "}"},
+        {"objects under an unknown key", "DebugSettings", R"({"unknown": )" + deeplyNested(kHostile, true) + "}"},
+        {"unclosed objects under an unknown key", "DebugSettings", R"({"unknown": )" + deeplyNested(kHostile, true, false)},
+        // The record of key pairs is parsed without JsonHelper's reports.
+        {"arrays under an unknown key, key pairs", "AESSettings", R"({"unknown": )" + deeplyNested(kHostile, false) + "}"},
+        {"objects at the top level, key pairs", "AESSettings", deeplyNested(kHostile, true)},
+        {"unclosed arrays, key pairs", "AESSettings", R"({"table": )" + deeplyNested(kHostile, false, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Runtime::instance().reset();
+        engine::Resources::setRootFolder(root);
+        clearLogs();
+        writeSettings(c.name, c.text);
+        if (c.name == "GameSettings") {
+            EXPECT_EQ(GameSettings::instance().game().reviewStageId, 3);
+            EXPECT_FALSE(GameSettings::isAssetLoaded());
+            EXPECT_EQ(JsonHelper::toNode(GameSettings::instance()), JsonHelper::toNode(GameSettings{}));
+        } else if (c.name == "DebugSettings") {
+            EXPECT_FALSE(DebugSettings::isAssetLoaded());
+            EXPECT_EQ(JsonHelper::toNode(DebugSettings::instance()), JsonHelper::toNode(DebugSettings{}));
+        } else {
+            EXPECT_FALSE(AESSettings::isAssetLoaded());
+            EXPECT_TRUE(AESSettings::instance().table.isEmpty() && AESSettings::instance().db.isEmpty());
+        }
+        EXPECT_TRUE(loggedContaining("Settings/" + c.name));
+        EXPECT_FALSE(logsOf(engine::LogType::Error).empty());
+    }
+}
+
 TEST_F(SettingsTest, NothingOfTheKeyPairsReachesTheLog) {
     const char* texts[] = {
         R"({"table": {"iv": "SECRET-IV-0001", "key": "SECRET-KEY-0001"}, "db": )",  // cut short
