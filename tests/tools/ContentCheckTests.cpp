@@ -1,6 +1,7 @@
 // The content check against a small fixture: a self-consistent set of plain tables that passes,
 // and the same set with one fault at a time, each of which must give exactly the one problem
 // that names it. Also the name listings that the check relies on, against their enumerations.
+#include "tests/support/Repository.h"
 #include "tools/ContentCheck.h"
 
 #include "app/SoundIds.h"
@@ -379,7 +380,7 @@ TEST_F(ContentCheckTest, AMissingLanguageColumnIsALoadFailure) {
 
 // The members of `enumName` in `header`, as written: (name, value), in order.
 std::vector<std::pair<std::string, int32_t>> membersOf(const std::string& header, const std::string& enumName) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / header);
+    std::ifstream in(testing_support::repositoryRoot() / header);
     std::stringstream text;
     text << in.rdbuf();
     const std::string source = text.str();
