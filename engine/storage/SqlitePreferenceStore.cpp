@@ -299,6 +299,8 @@ bool SqlitePreferenceStore::prepareStatements() {
 
 void SqlitePreferenceStore::moveAsideAndRestart(ValueMap salvaged, const std::string& reason) {
     closeDatabase();
+    // A damaged file left where it is must never be written, also once it could be.
+    m_readOnly = false;
     std::error_code ec;
     fs::path aside;
     for (int n = 1; n < 10000; ++n) {

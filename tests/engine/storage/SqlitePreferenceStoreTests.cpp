@@ -417,17 +417,36 @@ TEST_F(SqliteStoreTest, AForeignFileIsMovedAsideNotDeleted) {
     EXPECT_TRUE(logsOf(LogType::Error).empty());
 }
 
-TEST_F(SqliteStoreTest, ADamagedDatabaseStartsFromTheValuesThatCanBeRead) {
+// Saves 400 values, then overwrites a stretch in the middle of the file: some pages are lost.
+void writeDamagedDatabase(const std::filesystem::path& file) {
     {
-        auto store = open();
-        for (int i = 0; i < 400; ++i) store->setString("key" + std::to_string(1000 + i), "value" + std::to_string(i) + std::string(200, '.'));
-        ASSERT_TRUE(store->save());
+        SqlitePreferenceStore store(file);
+        for (int i = 0; i < 400; ++i) store.setString("key" + std::to_string(1000 + i), "value" + std::to_string(i) + std::string(200, '.'));
+        ASSERT_TRUE(store.save());
     }
-    // Overwrite a stretch in the middle of the file: some pages are lost.
-    std::string bytes = storage_test::readBytes(file());
+    std::string bytes = storage_test::readBytes(file);
     ASSERT_GT(bytes.size(), 40000u);
     for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 9000; ++i) bytes[i] = static_cast<char>(0xA5);
-    storage_test::writeBytes(file(), bytes);
+    storage_test::writeBytes(file, bytes);
+}
+
+TEST_F(SqliteStoreTest, ADamagedDatabaseInAReadOnlyFolderIsNeverWritten) {
+    writeDamagedDatabase(file());
+    const std::string damaged = storage_test::readBytes(file());
+    inChild([&] {
+        const std::string folder = m_folder.path().string();
+        check(::chmod(folder.c_str(), 0555) == 0, "chmod");
+        auto store = open();
+        check(errorsContaining("could not be moved aside").size() == 1, "the damage is reported:" + errorList());
+        check(::chmod(folder.c_str(), 0755) == 0, "chmod back");
+        store->setInt("a", 1);
+        check(!store->save(), "a save into the damaged file fails");
+        check(storage_test::readBytes(file()) == damaged, "the damaged file is as it was");
+    });
+}
+
+TEST_F(SqliteStoreTest, ADamagedDatabaseStartsFromTheValuesThatCanBeRead) {
+    writeDamagedDatabase(file());
 
     std::map<std::string, std::string> recovered;
     {
