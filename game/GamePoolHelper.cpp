@@ -44,7 +44,9 @@ Pool* GamePoolHelper::createPool(const ResourceRow& resourceRow) {
     }
     const PoolRow* poolRow = poolRowOf(resourceRow);
     if (!poolRow) {
-        Logx::error("Failed createPool, no pool row {0} for resource {1}", resourceRow.m_poolId, resourceRow.m_id);
+        if (Logx::isActive()) {
+            Logx::error("Failed createPool, no pool row {0} for resource {1}", resourceRow.m_poolId, resourceRow.m_id);
+        }
         return nullptr;
     }
     const std::string path = GameTableHelper::instance()->getResourcePath(resourceRow.m_id);

@@ -38,7 +38,7 @@ GameResourceHelper::SpritePtr GameResourceHelper::getSprite(int32_t spriteId) {
 
 void GameResourceHelper::setSprite(engine::Image* image, SpriteId spriteId, bool isSetNativeSize) {
     if (!image) {
-        Logx::error("image is null");
+        if (Logx::isActive()) Logx::error("image is null");
         return;
     }
     const SpritePtr sprite = getSprite(spriteId);
