@@ -4,7 +4,7 @@
 #include "tests/support/Repository.h"
 #include "tools/ContentCheck.h"
 
-#include "app/SoundIds.h"
+#include "game/SoundIds.h"
 #include "data/eResource.h"
 
 #include "foundation/LanguageHelper.h"
@@ -428,10 +428,10 @@ TEST(NameListings, EveryMemberIsListedOnceUnderItsName) {
     const auto resources = membersOf("data/eResource.h", "eResource");
     EXPECT_EQ(resources.size(), 187u);
     EXPECT_EQ(listed<eResource>(resources), resources);
-    const auto bgms = membersOf("app/SoundIds.h", "eBgm");
+    const auto bgms = membersOf("game/SoundIds.h", "eBgm");
     EXPECT_EQ(bgms.size(), 9u);
     EXPECT_EQ(listed<eBgm>(bgms), bgms);
-    const auto sfxs = membersOf("app/SoundIds.h", "eSfx");
+    const auto sfxs = membersOf("game/SoundIds.h", "eSfx");
     EXPECT_EQ(sfxs.size(), 20u);
     EXPECT_EQ(listed<eSfx>(sfxs), sfxs);
 }
