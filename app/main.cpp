@@ -190,6 +190,8 @@ int main(int argc, char** argv) {
     }
     runtime.quit();
     engine::Log::info("kart: " + std::to_string(frames) + " frames run, " + (finished ? "start-up complete" : "start-up not complete"));
-    if (!finished && !failed) engine::Log::error("kart: the start-up did not finish within " + std::to_string(frames) + " frames");
+    if (!finished && !failed) {
+        engine::Log::error("kart: the start-up did not finish within " + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
+    }
     return finished ? kOk : kFailed;
 }
