@@ -248,6 +248,26 @@ TEST_F(SettingsTest, AMalformedAssetIsReportedAndGivesAllTheDefaults) {
     }
 }
 
+TEST_F(SettingsTest, NothingOfTheKeyPairsReachesTheLog) {
+    const char* texts[] = {
+        R"({"table": {"iv": "SECRET-IV-0001", "key": "SECRET-KEY-0001"}, "db": )",  // cut short
+        R"({"table": "SECRET-PAIR-AS-TEXT"})",
+        R"({"table": {"iv": "SECRET-IV-0002", "key": ["SECRET-KEY-0002"]}})",
+        R"({"db": {"iv": "SECRET-IV-0003", "key": "SECRET-KEY-0003"}, "table": {"iv": 5}})",
+    };
+    for (const char* text : texts) {
+        engine::Runtime::instance().reset();
+        engine::Resources::setRootFolder(root);
+        clearLogs();
+        writeSettings("AESSettings", text);
+        const AESSettings& s = AESSettings::instance();
+        EXPECT_TRUE(s.table.isEmpty() && s.db.isEmpty()) << "a faulty asset gives the empty pairs";
+        EXPECT_EQ(logsOf(engine::LogType::Error),
+                  (std::vector<std::string>{"Failed to read settings Settings/AESSettings: the defaults are used"}));
+        EXPECT_FALSE(loggedContaining("SECRET"));
+    }
+}
+
 TEST_F(SettingsTest, WithTheLoggerOffABadAssetIsStillOneLineNamingItAndItsField) {
     // A release run: the debug settings turn the game's logger off.
     KorvaneHelper::Logx::setLevel(KorvaneHelper::Logx::eLevel::Off);
@@ -268,26 +288,6 @@ TEST_F(SettingsTest, WithTheLoggerOffABadAssetIsStillOneLineNamingItAndItsField)
     EXPECT_TRUE(AdSettings::isAssetLoaded());
     EXPECT_TRUE(AdSettings::loadFailure().empty());
     EXPECT_TRUE(logs().empty());
-}
-
-TEST_F(SettingsTest, NothingOfTheKeyPairsReachesTheLog) {
-    const char* texts[] = {
-        R"({"table": {"iv": "SECRET-IV-0001", "key": "SECRET-KEY-0001"}, "db": )",  // cut short
-        R"({"table": "SECRET-PAIR-AS-TEXT"})",
-        R"({"table": {"iv": "SECRET-IV-0002", "key": ["SECRET-KEY-0002"]}})",
-        R"({"db": {"iv": "SECRET-IV-0003", "key": "SECRET-KEY-0003"}, "table": {"iv": 5}})",
-    };
-    for (const char* text : texts) {
-        engine::Runtime::instance().reset();
-        engine::Resources::setRootFolder(root);
-        clearLogs();
-        writeSettings("AESSettings", text);
-        const AESSettings& s = AESSettings::instance();
-        EXPECT_TRUE(s.table.isEmpty() && s.db.isEmpty()) << "a faulty asset gives the empty pairs";
-        EXPECT_EQ(logsOf(engine::LogType::Error),
-                  (std::vector<std::string>{"Failed to read settings Settings/AESSettings: the defaults are used"}));
-        EXPECT_FALSE(loggedContaining("SECRET"));
-    }
 }
 
 // ---- helpers over the lists ----
