@@ -29,8 +29,10 @@ struct LogState {
 };
 
 LogState& state() {
-    static LogState s;
-    return s;
+    // Never destroyed: objects that outlive main (singletons held in statics) still log or
+    // leave the listeners as they go.
+    static LogState* s = new LogState;
+    return *s;
 }
 
 void defaultSink(LogType type, std::string_view text) {
