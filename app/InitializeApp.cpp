@@ -62,13 +62,15 @@ engine::Routine InitializeApp::coRun() {
     co_await engine::wait::nextFrame();
 
     // The settings records, then every data table, read with the table key pair.
-    for (const std::string* failure : {&GameSettings::loadFailure(), &AESSettings::loadFailure()}) {
-        if (!failure->empty()) {
-            fail(*failure);
-            co_return;
-        }
+    if (!GameSettings::isAssetLoaded()) {
+        fail(GameSettings::loadFailure());
+        co_return;
     }
-    note("settings records loaded (GameSettings from its asset, AESSettings from its asset)");
+    if (!AESSettings::isAssetLoaded()) {
+        fail(AESSettings::loadFailure());
+        co_return;
+    }
+    note("settings records loaded (GameSettings, AESSettings)");
     GameTableHelper* tables = GameTableHelper::instance();
     tables->initialize(AESSettings::instance().table);
     if (!tables->loadFailures().empty()) {
