@@ -1,8 +1,10 @@
 #include "app/GameScenes.h"
 
-#include "app/GameMsgHelper.h"
 #include "app/GameSceneLoaders.h"
 #include "app/InitializeApp.h"
+
+#include "game/GameMsgHelper.h"
+#include "game/GamePlayerPrefsHelper.h"
 
 #include "foundation/CoroutineHelper.h"
 #include "foundation/PlayerPrefsHelper.h"
@@ -46,7 +48,7 @@ void buildServices() {
                                        .child(engine::Builder("SceneHelper").with<KorvaneHelper::SceneHelper>())
                                        .child(engine::Builder("ResourceHelper").with<KorvaneHelper::ResourceHelper>())
                                        .child(engine::Builder("MsgHelper").with<GameMsgHelper>())
-                                       .child(engine::Builder("PlayerPrefsHelper").with<KorvaneHelper::PlayerPrefsHelper>())
+                                       .child(engine::Builder("PlayerPrefsHelper").with<GamePlayerPrefsHelper>())
                                        .child(engine::Builder("UIHelper").with<KorvaneHelper::UIHelper>())
                                        .build();
 

@@ -1,6 +1,6 @@
 #include "tools/ContentCheck.h"
 
-#include "app/SoundIds.h"
+#include "game/SoundIds.h"
 
 #include "data/ItemEnums.h"
 #include "data/RaceEnums.h"

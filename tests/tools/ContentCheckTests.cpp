@@ -3,7 +3,7 @@
 // that names it. Also the name listings that the check relies on, against their enumerations.
 #include "tools/ContentCheck.h"
 
-#include "app/SoundIds.h"
+#include "game/SoundIds.h"
 #include "data/eResource.h"
 
 #include "foundation/LanguageHelper.h"
@@ -333,10 +333,10 @@ TEST(NameListings, EveryMemberIsListedOnceUnderItsName) {
     const auto resources = membersOf("data/eResource.h", "eResource");
     EXPECT_EQ(resources.size(), 187u);
     EXPECT_EQ(listed<eResource>(resources), resources);
-    const auto bgms = membersOf("app/SoundIds.h", "eBgm");
+    const auto bgms = membersOf("game/SoundIds.h", "eBgm");
     EXPECT_EQ(bgms.size(), 9u);
     EXPECT_EQ(listed<eBgm>(bgms), bgms);
-    const auto sfxs = membersOf("app/SoundIds.h", "eSfx");
+    const auto sfxs = membersOf("game/SoundIds.h", "eSfx");
     EXPECT_EQ(sfxs.size(), 20u);
     EXPECT_EQ(listed<eSfx>(sfxs), sfxs);
 }
