@@ -6,6 +6,8 @@
 #include "game/GameMsgHelper.h"
 #include "game/GamePlayerPrefsHelper.h"
 
+#include "server/GameServer.h"
+
 #include "foundation/CoroutineHelper.h"
 #include "foundation/PlayerPrefsHelper.h"
 #include "foundation/PoolHelper.h"
@@ -50,6 +52,7 @@ void buildServices() {
                                        .child(engine::Builder("MsgHelper").with<GameMsgHelper>())
                                        .child(engine::Builder("PlayerPrefsHelper").with<GamePlayerPrefsHelper>())
                                        .child(engine::Builder("UIHelper").with<KorvaneHelper::UIHelper>())
+                                       .child(engine::Builder("GameServer").with<GameServer>())
                                        .build();
 
     engine::Transform* soundObject = services->transform()->find("SoundHelper");
