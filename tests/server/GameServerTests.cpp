@@ -46,11 +46,11 @@ public:
         calls->push_back("tab " + std::to_string(static_cast<int>(tab)) + (isFirst ? " first" : " not first"));
     }
     bool isRaceScene() const override { return raceScene; }
-    void loadLobby(int32_t state, KorvaneHelper::Args args) override { calls->push_back("loadLobby " + describe(state, args)); }
-    void setLobbyState(int32_t state, KorvaneHelper::Args args) override { calls->push_back("lobbyState " + describe(state, args)); }
+    void loadLobby(eLobbyState state, KorvaneHelper::Args args) override { calls->push_back("loadLobby " + describe(state, args)); }
+    void setLobbyState(eLobbyState state, KorvaneHelper::Args args) override { calls->push_back("lobbyState " + describe(state, args)); }
 
-    static std::string describe(int32_t state, const KorvaneHelper::Args& args) {
-        std::string text = std::to_string(state);
+    static std::string describe(eLobbyState state, const KorvaneHelper::Args& args) {
+        std::string text = std::to_string(static_cast<int32_t>(state));
         for (const std::any& a : args) {
             const auto* tab = std::any_cast<eShopCategory>(&a);
             text += tab ? " tab " + std::to_string(static_cast<int>(*tab)) : " ?";
