@@ -73,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveRuleCase{false, true, false, false, {"callback ok @1"}},
                       SaveRuleCase{false, true, true, true, {"callback ok @2"}},
                       SaveRuleCase{false, false, false, false, {"box 5 5 @1", "callback error @1"}},
-                      SaveRuleCase{false, false, true, false, {"box 5 5 @1", "callback error @1"}}));
+                      SaveRuleCase{false, false, true, false, {"box 5 5 @1", "callback error @1"}}),
+    [](const ::testing::TestParamInfo<SaveRuleCase>& info) {
+        const SaveRuleCase& c = info.param;
+        return std::string(c.flagged ? "Flagged" : "Unflagged") + (c.success ? "Success" : "Error") + (c.debug ? "DebugOn" : "DebugOff");
+    });
 
 TEST_F(ServerTest, AFlaggedReadOnlyFetchRewritesTheDatabase) {
     TestServer* server = makeServer();
@@ -109,7 +113,15 @@ TEST_P(ErrorFetchTest, AnErrorsFetchedDatabaseIsWrittenAtTheNextSavePoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, ErrorFetchTest,
-                         ::testing::Values(NextSavePoint::FlaggedSuccess, NextSavePoint::Pause, NextSavePoint::Quit));
+                         ::testing::Values(NextSavePoint::FlaggedSuccess, NextSavePoint::Pause, NextSavePoint::Quit),
+                         [](const ::testing::TestParamInfo<NextSavePoint>& info) {
+                             switch (info.param) {
+                                 case NextSavePoint::FlaggedSuccess: return std::string("FlaggedSuccess");
+                                 case NextSavePoint::Pause: return std::string("Pause");
+                                 case NextSavePoint::Quit: return std::string("Quit");
+                             }
+                             return std::string();
+                         });
 
 TEST_F(ServerTest, APauseWithNothingUsedWritesNothingAndResumingNeverWrites) {
     TestServer* server = makeServer();
