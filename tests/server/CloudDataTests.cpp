@@ -21,8 +21,6 @@ using KorvaneHelper::Crypto;
 using KorvaneHelper::JsonHelper;
 using KorvaneHelper::PlayerPrefsNodes;
 
-const Crypto kPair{"AAECAwQFBgcICQoLDA0ODw==", "EBESExQVFhcYGRobHB0eHw=="};
-const Crypto kOtherPair{"AAECAwQFBgcICQoLDA0ODw==", "ICEiIyQlJicoKSorLC0uLw=="};
 
 class CloudTest : public ServerTest {
 protected:

@@ -16,8 +16,6 @@ using KorvaneHelper::AES;
 using KorvaneHelper::Crypto;
 using KorvaneHelper::JsonHelper;
 
-const Crypto kPair{"AAECAwQFBgcICQoLDA0ODw==", "EBESExQVFhcYGRobHB0eHw=="};
-const Crypto kOtherPair{"AAECAwQFBgcICQoLDA0ODw==", "ICEiIyQlJicoKSorLC0uLw=="};
 const std::vector<std::string> kNine{"User", "Car", "Campaign", "Item", "Race", "Shop", "CoolTime", "Mission", "DailyRace"};
 
 std::string plainOf(const std::string& stored, const Crypto& crypto) {
