@@ -297,6 +297,18 @@ TEST_F(ServerTest, ASavePointIsOneTransactionAndAFailedOneKeepsItsMarksForTheNex
     EXPECT_TRUE(server->peekDB("B")->isUsed());
     EXPECT_EQ(server->peekDB("A")->name(), "A");
 
+    // A saving answer whose save point fails still reaches its caller, after the hook.
+    LocalServer* base = server;
+    server->addProtocol(kProbe, true, writer(base, false));
+    int calls = 0;
+    server->request<ProbeAnswer>(std::make_shared<ProbeRequest>(kProbe, 11), [&](std::shared_ptr<ProbeAnswer> s2c) {
+        ++calls;
+        EXPECT_TRUE(s2c->isSuccess());
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(server->events.back(), "ios 7 @2");
+    EXPECT_TRUE(server->peekDB("A")->isUsed());
+
     // The disk still holds the previous save point, whole.
     store().reopen();
     EXPECT_EQ(storedValue("A"), 10);
