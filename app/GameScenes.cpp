@@ -10,6 +10,8 @@
 #include "game/GameResourceHelper.h"
 #include "game/GameSoundHelper.h"
 
+#include "server/GameServer.h"
+
 #include "foundation/SceneHelper.h"
 #include "foundation/UIHelper.h"
 #include "foundation/UIScene.h"
@@ -49,6 +51,7 @@ void buildServices() {
                                        .child(engine::Builder("MsgHelper").with<GameMsgHelper>())
                                        .child(engine::Builder("PlayerPrefsHelper").with<GamePlayerPrefsHelper>())
                                        .child(engine::Builder("UIHelper").with<KorvaneHelper::UIHelper>())
+                                       .child(engine::Builder("GameServer").with<GameServer>())
                                        .build();
 
     engine::Transform* soundObject = services->transform()->find("SoundHelper");

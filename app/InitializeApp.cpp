@@ -8,6 +8,8 @@
 #include "data/GameSettings.h"
 #include "data/GameTableHelper.h"
 
+#include "server/GameServer.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -88,6 +90,14 @@ engine::Routine InitializeApp::coRun() {
             ++tableCount;
         });
     note("data tables loaded: " + std::to_string(tableCount) + " tables, " + std::to_string(rows) + " rows");
+
+    // The on-device server: its databases, loaded (or created) with the database key pair.
+    if (GameServer* server = GameServer::getInstance()) {
+        server->initialize(AESSettings::instance().db);
+        note("server initialised: databases " + server->loadReport().describe());
+    } else {
+        engine::Log::error("start-up: no game server in the first scene");
+    }
 
     // The services of the first scene.
     KorvaneHelper::SceneHelper* scenes = KorvaneHelper::SceneHelper::instance();

@@ -39,6 +39,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -365,6 +366,28 @@ struct JsonCodec<glm::qua<float, Q>> {
         if (!in.is_object()) return JsonHelper::mismatch(in, "an object");
         return JsonHelper::readKey(in, "x", q.x) && JsonHelper::readKey(in, "y", q.y) &&
                JsonHelper::readKey(in, "z", q.z) && JsonHelper::readKey(in, "w", q.w);
+    }
+};
+
+// A shared record as the record itself, or null for none; reading makes a new shared object.
+template <class T>
+struct JsonCodec<std::shared_ptr<T>> {
+    static void write(Json& out, const std::shared_ptr<T>& value) {
+        if (!value) {
+            out = nullptr;
+            return;
+        }
+        JsonHelper::write(out, *value);
+    }
+    static bool read(const Json& in, std::shared_ptr<T>& value) {
+        if (in.is_null()) {
+            value.reset();
+            return true;
+        }
+        auto made = std::make_shared<std::remove_const_t<T>>();
+        if (!JsonHelper::read(in, *made)) return false;
+        value = std::move(made);
+        return true;
     }
 };
 

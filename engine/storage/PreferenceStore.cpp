@@ -113,6 +113,17 @@ bool PreferenceStore::commit() {
     return save();
 }
 
+bool PreferenceStore::commitOrRollback() {
+    if (m_batches.size() != 1) return commit();
+    Snapshot before = std::move(m_batches.back());
+    m_batches.pop_back();
+    if (save()) return true;
+    m_values = std::move(before.values);
+    m_changes = std::move(before.changes);
+    m_clearAll = before.clearAll;
+    return false;
+}
+
 void PreferenceStore::rollback() {
     if (m_batches.empty()) {
         Log::error("Preferences: rollback() without begin()");

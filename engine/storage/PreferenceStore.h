@@ -64,6 +64,10 @@ public:
     void begin();
     // Closes the innermost batch; the outermost one saves, and gives the save's result.
     bool commit();
+    // As commit(), but when the outermost batch's write fails, the values and unsaved changes go
+    // back to what they were at its begin() as well, so a failed group of writes leaves the store
+    // as it found it. An inner batch behaves as commit() (its fate is the outer batch's).
+    bool commitOrRollback();
     // Undoes every change since the innermost begin() and closes that batch.
     void rollback();
     bool inBatch() const { return !m_batches.empty(); }
@@ -120,6 +124,12 @@ public:
         PreferenceStore* store = m_store;
         m_store = nullptr;
         return store->commit();
+    }
+    bool commitOrRollback() {
+        if (!m_store) return false;
+        PreferenceStore* store = m_store;
+        m_store = nullptr;
+        return store->commitOrRollback();
     }
     void rollback() {
         if (!m_store) return;

@@ -24,6 +24,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Templates.h"
 #include "engine/storage/MemoryPreferenceStore.h"
+#include "engine/storage/SqlitePreferenceStore.h"
+#include "server/GameServer.h"
+#include "tests/engine/storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,50 @@ TEST_F(StartUpTest, TheDebugMarkShowsOnlyWhileDebugging) {
         EXPECT_EQ(screen->m_debug->activeSelf(), debug);
         engine::destroyImmediate(screen->gameObject());
     }
+}
+
+// Runs the start-up on a preference file until the lobby is up; gives the start-up report.
+std::vector<std::string> runStartUp(const std::filesystem::path& file, int& frames) {
+    InitializeApp* init = startApp(std::make_unique<engine::SqlitePreferenceStore>(file));
+    if (!init) return {};
+    bool finished = false;
+    std::vector<std::string> report;
+    init->onFinished = [&] {
+        finished = true;
+        report = init->report();
+    };
+    for (frames = 0; !finished && frames < 300; ++frames) engine::Runtime::instance().step(1.0f / 30.0f);
+    return report;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST_F(StartUpTest, TwoStartsOnAnEmptyFolderCreateTheNineDatabasesAndThenLoadThemCleanly) {
+    storage_test::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "preferences.db";
+    int frames = 0;
+    const std::vector<std::string> first = runStartUp(file, frames);
+    ASSERT_LT(frames, 300);
+    EXPECT_TRUE(hasLine(first, "server initialised: databases created (User, Car, Campaign, Item, Race, Shop, CoolTime, Mission, DailyRace)"));
+    const auto& prefs = engine::PreferenceStore::shared();
+    for (const char* key : {"User", "Car", "Campaign", "Item", "Race", "Shop", "CoolTime", "Mission", "DailyRace"}) {
+        EXPECT_TRUE(prefs.hasKey(key)) << key;
+    }
+    EXPECT_NE(GameServer::getInstance(), nullptr);
+
+    engine::Runtime::instance().reset();
+    engine::PreferenceStore::resetShared();
+    clearLogs();
+    const std::vector<std::string> second = runStartUp(file, frames);
+    ASSERT_LT(frames, 300);
+    EXPECT_TRUE(hasLine(second, "server initialised: databases loaded")) << (second.size() > 4 ? second[4] : "");
+    EXPECT_FALSE(hasLine(second, "created"));
+    EXPECT_TRUE(logsOf(engine::LogType::Error).empty()) << logsOf(engine::LogType::Error).front();
 }
 
 }  // namespace app_tests

@@ -1,0 +1,199 @@
+#include "server/GameServer.h"
+
+#include "server/PlayerDatabases.h"
+
+#include "data/StringHelper.h"
+#include "data/eResource.h"
+
+#include "foundation/SystemHelper.h"
+
+#include <algorithm>
+
+using KorvaneHelper::C2S;
+using KorvaneHelper::Json;
+using KorvaneHelper::LocalProtocol;
+
+namespace {
+
+// A handler that has not landed yet: the base process, which logs and does not answer.
+std::shared_ptr<LocalProtocol> stubHandler() { return std::make_shared<LocalProtocol>(); }
+
+#define KART_PROTOCOL(Name, saves) \
+    GameServer::ProtocolSpec { eProtocol::Name, saves, #Name, &stubHandler, nullptr }
+
+const std::array<GameServer::ProtocolSpec, kProtocolCount> kProtocols{{
+    KART_PROTOCOL(Login, true),
+    KART_PROTOCOL(GetCurrentCar, false),
+    KART_PROTOCOL(SetCurrentCar, true),
+    KART_PROTOCOL(UpgradeParts, true),
+    KART_PROTOCOL(EquipSpecialParts, true),
+    KART_PROTOCOL(GetCustomInfo, false),
+    KART_PROTOCOL(GetPartsInfo, false),
+    KART_PROTOCOL(EnterRace, true),
+    KART_PROTOCOL(StartRace, false),
+    KART_PROTOCOL(FinishRace, true),
+    KART_PROTOCOL(FinishCar, false),
+    KART_PROTOCOL(GetRaceResult, false),
+    KART_PROTOCOL(ReceiveRaceResultReward, true),
+    KART_PROTOCOL(GetCampaign, false),
+    KART_PROTOCOL(GetCars, false),
+    KART_PROTOCOL(GetCar, false),
+    KART_PROTOCOL(GetUserInfo, false),
+    KART_PROTOCOL(GetCurrency, false),
+    KART_PROTOCOL(GetItemCount, false),
+    KART_PROTOCOL(GetItems, false),
+    KART_PROTOCOL(GetAllItems, false),
+    KART_PROTOCOL(LevelUpCar, true),
+    KART_PROTOCOL(ApplyCustom, true),
+    KART_PROTOCOL(BuyCustom, true),
+    KART_PROTOCOL(GetParts, false),
+    KART_PROTOCOL(GetRaceRanking, false),
+    KART_PROTOCOL(ReceiveRaceMissionReward, true),
+    KART_PROTOCOL(GetShopItem, false),
+    KART_PROTOCOL(GetShopItems, false),
+    KART_PROTOCOL(BuyShopItem, true),
+    KART_PROTOCOL(BuyShopUpgradeItem, true),
+    KART_PROTOCOL(GetCoolTime, false),
+    KART_PROTOCOL(GetShopCategory, false),
+    KART_PROTOCOL(RefreshShopCategory, true),
+    KART_PROTOCOL(ResetShopItem, true),
+    KART_PROTOCOL(ClickPackageOnceItem, true),
+    KART_PROTOCOL(GetPartsItemStatus, false),
+    KART_PROTOCOL(IsEnableUpgradeCar, false),
+    KART_PROTOCOL(IsEnableLevelUpCar, false),
+    KART_PROTOCOL(AssembleCar, true),
+    KART_PROTOCOL(GetLocalRace, false),
+    KART_PROTOCOL(ReduceOilCoolTime, true),
+    KART_PROTOCOL(SetOilChargeCoolTime, true),
+    KART_PROTOCOL(CheckOilChargeCoolTime, true),
+    KART_PROTOCOL(ReceiveDailyMissionReward, true),
+    KART_PROTOCOL(ReceiveDailyMissionLastReward, true),
+    KART_PROTOCOL(ReceiveAchievementMissionReward, true),
+    KART_PROTOCOL(ReceiveAllAchievementMissionReward, true),
+    KART_PROTOCOL(GetDailyMissions, false),
+    KART_PROTOCOL(GetAchievementMissions, false),
+    KART_PROTOCOL(TutorialStartRace, false),
+    KART_PROTOCOL(TutorialFinishRace, true),
+    KART_PROTOCOL(GetDailyRaceInfo, true),
+    KART_PROTOCOL(RefreshDailyRaceReward, true),
+    KART_PROTOCOL(IsDailyRaceClear, false),
+    KART_PROTOCOL(GetEntranceCars, false),
+    KART_PROTOCOL(IsHaveCanEntranceCar, false),
+    KART_PROTOCOL(SetDailyRaceSelectRaceId, true),
+    KART_PROTOCOL(IsAllClearRaceMission, false),
+    KART_PROTOCOL(GetFreeOilChargeCount, false),
+    KART_PROTOCOL(BuyLeagueItem, true),
+    KART_PROTOCOL(IsOilCoolTime, false),
+    KART_PROTOCOL(CreateMultiEnemyCars, false),
+    KART_PROTOCOL(GetRacePlayCount, false),
+    KART_PROTOCOL(GetPlayRaceId, false),
+    KART_PROTOCOL(IsShowReviewPopup, true),
+    KART_PROTOCOL(SetOpenedReviewPopup, true),
+}};
+
+#undef KART_PROTOCOL
+
+constexpr std::array<eProtocol, 11> kIosRestoreProtocols{
+    eProtocol::BuyCustom,          eProtocol::BuyShopItem,          eProtocol::BuyShopUpgradeItem,
+    eProtocol::RefreshShopCategory, eProtocol::ResetShopItem,       eProtocol::ClickPackageOnceItem,
+    eProtocol::ReduceOilCoolTime,  eProtocol::SetOilChargeCoolTime, eProtocol::CheckOilChargeCoolTime,
+    eProtocol::RefreshDailyRaceReward, eProtocol::BuyLeagueItem,
+};
+
+}  // namespace
+
+std::string_view dbName(eDB db) {
+    switch (db) {
+        case eDB::User: return "User";
+        case eDB::Car: return "Car";
+        case eDB::Campaign: return "Campaign";
+        case eDB::Item: return "Item";
+        case eDB::Race: return "Race";
+        case eDB::Shop: return "Shop";
+        case eDB::CoolTime: return "CoolTime";
+        case eDB::Mission: return "Mission";
+        case eDB::DailyRace: return "DailyRace";
+    }
+    return {};
+}
+
+const std::array<GameServer::ProtocolSpec, kProtocolCount>& GameServer::protocolTable() { return kProtocols; }
+
+std::string GameServer::handlerName(const ProtocolSpec& spec) {
+    if (spec.id == eProtocol::GetPlayRaceId) return "ProtocolgetPlayRaceId";
+    return "Protocol" + std::string(spec.name);
+}
+
+bool GameServer::isIosRestoreProtocol(int32_t pid) {
+    return std::any_of(kIosRestoreProtocols.begin(), kIosRestoreProtocols.end(),
+                       [pid](eProtocol id) { return static_cast<int32_t>(id) == pid; });
+}
+
+void GameServer::initDBs() {
+    LocalServer::initDBs();
+    addDB<UserDB>(std::string(dbName(eDB::User)));
+    addDB<CarDB>(std::string(dbName(eDB::Car)));
+    addDB<CampaignDB>(std::string(dbName(eDB::Campaign)));
+    addDB<ItemDB>(std::string(dbName(eDB::Item)));
+    addDB<RaceDB>(std::string(dbName(eDB::Race)));
+    addDB<ShopDB>(std::string(dbName(eDB::Shop)));
+    addDB<CoolTimeDB>(std::string(dbName(eDB::CoolTime)));
+    addDB<MissionDB>(std::string(dbName(eDB::Mission)));
+    addDB<DailyRaceDB>(std::string(dbName(eDB::DailyRace)));
+}
+
+void GameServer::initProtocols() {
+    LocalServer::initProtocols();
+    for (const ProtocolSpec& spec : kProtocols) addProtocol(static_cast<int32_t>(spec.id), spec.isSaveDB, spec.makeHandler());
+}
+
+std::string GameServer::errorToText(int32_t error) {
+    switch (static_cast<eProtocolError>(error)) {
+        case eProtocolError::NotEnoughGold: return StringHelper::get("common_not_enough_gold");
+        case eProtocolError::NotEnoughCash: return StringHelper::get("common_not_enough_cash");
+        case eProtocolError::NotEnoughToken: return StringHelper::get("common_not_enough_token");
+        case eProtocolError::CantAnymoreEquipSpecialParts:
+        case eProtocolError::CantAnymoreUpgradeParts: return StringHelper::get("system_cant_anymore_upgrade");
+        default: return StringHelper::get("system_protocol_error_occur", error);
+    }
+}
+
+void GameServer::openErrorMsgBox(int32_t error, const KorvaneHelper::Args&, const std::string& errorText) {
+    const auto code = static_cast<eProtocolError>(error);
+    if (code == eProtocolError::NotEnoughGold || code == eProtocolError::NotEnoughCash) {
+        m_ui->openOkCancelMsgBox(
+            StringHelper::get("common_alarm"), errorText + "\n" + StringHelper::get("common_move_to_buy"),
+            [] {
+                if (GameServer* server = GameServer::getInstance()) server->openCurrencyShopWindow();
+            },
+            nullptr);
+        return;
+    }
+    const std::string body = code == eProtocolError::NotEnoughPoint ? StringHelper::get("system_league_point_lack") : errorText;
+    m_ui->openCenterMsgBox(StringHelper::get("system_error"), body, nullptr);
+}
+
+void GameServer::saveIosRestoreDatas(int32_t pid) {
+    // After a purchase or a refresh the game would also store its data for a restore on the
+    // device's own account; this build has no such store, so the hook has nothing to do.
+    (void)pid;
+}
+
+void GameServer::openCurrencyShopWindow() {
+    const std::string shopWindow = KorvaneHelper::SystemHelper::getEnumName(eResource::UIShopWindow);
+    if (m_ui->isOpenWindow(shopWindow)) {
+        if (!m_ui->isCurrentWindow(shopWindow)) m_ui->closeUntilTargetWindow(shopWindow);
+        m_ui->selectShopTab(eShopCategory::Currency, false);
+        return;
+    }
+    if (m_ui->isRaceScene()) {
+        m_ui->loadLobby(eLobbyState::Shop, KorvaneHelper::Args{eShopCategory::Currency});
+        return;
+    }
+    m_ui->closeAllWindow();
+    m_ui->setLobbyState(eLobbyState::Shop, KorvaneHelper::Args{eShopCategory::Currency});
+}
+
+void GameServer::setUi(std::unique_ptr<ServerUi> ui) {
+    if (ui) m_ui = std::move(ui);
+}
