@@ -11,6 +11,8 @@
 // Saved by its field list (m_uuid first). A record read from JSON keeps the saved ids; ids
 // and the creation moment are drawn only for keys the text lacks.
 
+#include "server/framework/LocalItemsJson.h"
+
 #include "data/ItemTable.h"
 
 #include "foundation/Fields.h"
@@ -39,7 +41,7 @@ struct ItemGrade {
 
 class LocalItem {
 public:
-    using SharedInLists = void;  // see SharedRecord
+    using SharedInLists = void;  // see SharedRecord (LocalItemsJson.h)
 
     // The kind of an item (the table's ItemType: main and sub).
     using Type = ItemType;
@@ -144,43 +146,6 @@ protected:
 
 private:
     void drawUuid4();
-};
-
-// A record that lists hold by shared pointer and never as none: it names SharedInLists.
-// Reading such a list refuses a null entry (logged with its place), so a list read from a
-// save never holds none.
-template <class T>
-concept SharedRecord = requires { typename T::SharedInLists; };
-
-template <class T, class Allocator>
-    requires SharedRecord<T>
-struct JsonCodec<std::vector<std::shared_ptr<T>, Allocator>> {
-    using List = std::vector<std::shared_ptr<T>, Allocator>;
-    static void write(Json& out, const List& list) {
-        out = Json::array();
-        auto& array = out.get_ref<Json::array_t&>();
-        array.reserve(list.size());
-        for (const auto& item : list) {
-            array.emplace_back();
-            JsonHelper::write(array.back(), item);
-        }
-    }
-    static bool read(const Json& in, List& list) {
-        if (!in.is_array()) return JsonHelper::mismatch(in, "an array");
-        List result;
-        result.reserve(in.size());
-        for (size_t i = 0; i < in.size(); ++i) {
-            std::shared_ptr<T> item;
-            if (!JsonHelper::readElement(in, i, item)) return false;
-            if (!item) {
-                T placeholder{};
-                return JsonHelper::readElement(in, i, placeholder);  // fails, naming the place
-            }
-            result.push_back(std::move(item));
-        }
-        list = std::move(result);
-        return true;
-    }
 };
 
 // A shared inventory record: as the record, or null. Reading makes the record without drawing

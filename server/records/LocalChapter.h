@@ -1,6 +1,8 @@
 #pragma once
 // An opened chapter of the campaign (a row of the chapter table).
 
+#include "server/framework/LocalItemsJson.h"
+
 #include "foundation/Fields.h"
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // A named waiting time: a uuid given at construction and the end moment (local-clock ticks;
 // 0 for none). The cool-time database holds them.
 
+#include "server/framework/LocalItemsJson.h"
+
 #include "foundation/Fields.h"
 
 #include <cstdint>

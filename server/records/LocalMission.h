@@ -11,7 +11,7 @@
 // fewer than two entries is never clear and takes no progress on the entries it lacks.
 // A daily mission that becomes clear reports itself once through the completion hook.
 
-#include "server/framework/LocalItem.h"
+#include "server/framework/LocalItemsJson.h"
 
 #include "data/MissionTable.h"
 

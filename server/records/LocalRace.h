@@ -2,6 +2,8 @@
 // The record of one race: its id in the race table, its missions (built from the race row's
 // mission entries) and its two reward flags. Campaign stages and daily races derive from it.
 
+#include "server/framework/LocalItemsJson.h"
+
 #include "server/records/LocalMissions.h"
 #include "server/records/LocalRaceMission.h"
 
