@@ -1,0 +1,6 @@
+#include "server/records/LocalCampaignRace.h"
+
+#include "data/RaceTable.h"
+
+LocalCampaignRace::LocalCampaignRace(const RaceRow& raceRow)
+    : LocalCampaignRace(raceRow.id(), raceRow.chapterId(), raceRow.missionEnumerator()) {}
