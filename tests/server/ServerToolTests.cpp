@@ -56,14 +56,19 @@ protected:
 TEST_F(ServerToolTest, DumpOnAFreshFolderPrintsTheNineDatabases) {
     const ToolRun r = run("dump");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> expected;
-    for (const char* name : {"User", "Car", "Campaign", "Item", "Race", "Shop", "CoolTime", "Mission", "DailyRace"}) {
-        expected.push_back(std::string("{\"m_isUsed\":false,\"m_name\":\"") + name + "\"}");
+    const std::vector<std::string> dumped = lines(r.out);
+    const std::vector<std::string> names{"User", "Car", "Campaign", "Item", "Race", "Shop", "CoolTime", "Mission", "DailyRace"};
+    ASSERT_EQ(dumped.size(), names.size()) << r.out;
+    for (size_t k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(dumped[k].rfind("{\"m_isUsed\":false,\"m_name\":\"" + names[k] + "\",", 0), 0u) << dumped[k];
     }
-    EXPECT_EQ(lines(r.out), expected);
+    // The shipped tables' first-start contents.
+    EXPECT_NE(dumped[0].find("\"m_levelExp\":{\"level\":1,\"exp\":0}"), std::string::npos) << dumped[0];
+    EXPECT_NE(dumped[2].find("\"m_chapters\":[{\"m_id\":1}]"), std::string::npos) << dumped[2];
+    EXPECT_NE(dumped[3].find("\"m_items\":{\"m_items\":[{"), std::string::npos) << dumped[3];
     const ToolRun one = run("dump Item");
     EXPECT_EQ(one.status, 0);
-    EXPECT_EQ(one.out, "{\"m_isUsed\":false,\"m_name\":\"Item\"}\n");
+    EXPECT_EQ(one.out, dumped[3] + "\n");
     EXPECT_EQ(run("dump Nothing").status, 1);
     EXPECT_EQ(run("").status, 2);
 }
