@@ -171,6 +171,11 @@ public:
     LocalShopNormalCategory& currencyCategory() { return m_currencyCategory; }
     LocalShopRefreshCategory& partsCategory() { return m_partsCategory; }
     LocalShopRefreshCategory& carCategory() { return m_carCategory; }
+    const LocalShopPackageCategory& packageCategory() const { return m_packageCategory; }
+    const LocalShopNormalCategory& cardPackCategory() const { return m_cardPackCategory; }
+    const LocalShopNormalCategory& currencyCategory() const { return m_currencyCategory; }
+    const LocalShopRefreshCategory& partsCategory() const { return m_partsCategory; }
+    const LocalShopRefreshCategory& carCategory() const { return m_carCategory; }
 
     KH_FIELDS(LocalShopCategories, m_packageCategory, m_cardPackCategory, m_currencyCategory, m_partsCategory,
               m_carCategory)
