@@ -54,8 +54,9 @@ void usage(std::ostream& out = std::cerr) {
            "--data DIR: the save folder (default: the game's). Exit status 0 on success, 1 on any failure.\n";
 }
 
-// The server as the game starts it: the store of the save folder, the database key pair of
-// the shipped cipher settings, then the databases.
+// The server as the game starts it: the store of the save folder, the tables (the databases'
+// first-start contents and repairs read them), the database key pair of the shipped cipher
+// settings, then the databases.
 GameServer* startServer() {
     engine::PreferenceStore::setShared(std::make_unique<engine::SqlitePreferenceStore>(engine::AppFolders::preferencesFile()));
     if (!AESSettings::isAssetLoaded()) {
@@ -63,6 +64,7 @@ GameServer* startServer() {
                   << AESSettings::assetPath() << "\n";
         return nullptr;
     }
+    GameTableHelper::instance()->initialize(AESSettings::instance().table);
     engine::GameObject* go = engine::GameObject::create("GameServer", false);
     GameServer* server = go->addComponent<GameServer>();
     go->setActive(true);
@@ -196,8 +198,6 @@ int main(int argc, char** argv) {
     } else if (command == "check") {
         status = check(*server);
     } else {
-        // The handlers read the tables, loaded as at start-up.
-        GameTableHelper::instance()->initialize(AESSettings::instance().table);
         status = send(*server);
     }
     // Quitting saves what the requests left marked, as the game does.

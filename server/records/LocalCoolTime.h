@@ -8,12 +8,15 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class LocalCoolTime {
 public:
     using SharedInLists = void;  // see KorvaneHelper::SharedRecord
 
     LocalCoolTime();
+    // A cool time named by a uuid the caller keeps (no end moment yet).
+    explicit LocalCoolTime(std::string uuid) : m_uuid(std::move(uuid)) {}
 
     const std::string& uuid() const { return m_uuid; }
     int64_t coolTime() const { return m_coolTime; }

@@ -22,6 +22,15 @@ std::string plainOf(const std::string& stored, const Crypto& crypto) {
     return crypto.isEmpty() ? stored : AES::Decode(stored, crypto, true);
 }
 
+// A freshly made database as stored: a JSON object opening with the base fields, not in use
+// and named by its key, followed by the database's own first-start fields.
+::testing::AssertionResult isFresh(const std::string& name, const std::string& plain) {
+    const std::string head = "{\"m_isUsed\":false,\"m_name\":\"" + name + "\"";
+    if (plain.rfind(head, 0) != 0) return ::testing::AssertionFailure() << plain << " does not open with " << head;
+    if (!KorvaneHelper::Json::accept(plain)) return ::testing::AssertionFailure() << plain << " is not JSON";
+    return ::testing::AssertionSuccess();
+}
+
 class LoaderTest : public ServerTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(LoaderTest, TheFirstStartWritesNineFreshDatabasesInOneTransaction) {
@@ -36,7 +45,7 @@ TEST_P(LoaderTest, TheFirstStartWritesNineFreshDatabasesInOneTransaction) {
         if (!crypto.isEmpty()) {
             EXPECT_EQ(stored.find('{'), std::string::npos) << name << " is enciphered";
         }
-        EXPECT_EQ(plainOf(stored, crypto), "{\"m_isUsed\":false,\"m_name\":\"" + name + "\"}");
+        EXPECT_TRUE(isFresh(name, plainOf(stored, crypto)));
     }
 }
 
@@ -102,7 +111,7 @@ TEST_P(DamagedTest, EveryValueIsKeptAsideRawAndAllNineStartFresh) {
     for (const std::string& name : kNine) {
         EXPECT_EQ(store().kindOf(name + ".bad"), before[name].first) << name;
         EXPECT_EQ(store().getString(name + ".bad"), before[name].second) << name << " kept byte for byte";
-        EXPECT_EQ(plainOf(store().getString(name), crypto), "{\"m_isUsed\":false,\"m_name\":\"" + name + "\"}") << name;
+        EXPECT_TRUE(isFresh(name, plainOf(store().getString(name), crypto)));
     }
     if (store().kindOf("Item.bad") == engine::PreferenceKind::Int) {
         EXPECT_EQ(store().getInt("Item.bad"), 5);

@@ -7,6 +7,7 @@
 #include "tests/engine/storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <sstream>
@@ -56,14 +57,30 @@ protected:
 TEST_F(ServerToolTest, DumpOnAFreshFolderPrintsTheNineDatabases) {
     const ToolRun r = run("dump");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> expected;
-    for (const char* name : {"User", "Car", "Campaign", "Item", "Race", "Shop", "CoolTime", "Mission", "DailyRace"}) {
-        expected.push_back(std::string("{\"m_isUsed\":false,\"m_name\":\"") + name + "\"}");
+    const std::vector<std::string> dumped = lines(r.out);
+    const std::vector<std::string> names{"User", "Car", "Campaign", "Item", "Race", "Shop", "CoolTime", "Mission", "DailyRace"};
+    ASSERT_EQ(dumped.size(), names.size()) << r.out;
+    for (size_t k = 0; k < names.size(); ++k) {
+        EXPECT_EQ(dumped[k].rfind("{\"m_isUsed\":false,\"m_name\":\"" + names[k] + "\",", 0), 0u) << dumped[k];
     }
-    EXPECT_EQ(lines(r.out), expected);
+    // The shipped tables' first-start contents: level 1, tutorial None, the setting's three
+    // free refills; chapter 1; the ads pack and the free pack at their shop limits, then
+    // gold, cash and the parts item; no daily missions before the first login.
+    const auto user = nlohmann::json::parse(dumped[0]);
+    EXPECT_EQ(user["m_levelExp"], nlohmann::json::parse("{\"level\":1,\"exp\":0}"));
+    EXPECT_EQ(user["m_tutorialStatus"], 0);
+    EXPECT_EQ(user["m_freeOilChargeCount"], 3);
+    EXPECT_NE(dumped[2].find("\"m_chapters\":[{\"m_id\":1}]"), std::string::npos) << dumped[2];
+    std::vector<std::pair<int, int>> stock;
+    const auto itemDb = nlohmann::json::parse(dumped[3]);
+    for (const auto& item : itemDb["m_items"]["m_items"]) {
+        stock.emplace_back(item["m_id"].get<int>(), item["m_count"].get<int>());
+    }
+    EXPECT_EQ(stock, (std::vector<std::pair<int, int>>{{7002, 3}, {7001, 1}, {1, 3000}, {2, 50}, {5011, 10}}));
+    EXPECT_NE(dumped[7].find("\"m_daily\":{\"m_missions\":[]}"), std::string::npos) << dumped[7];
     const ToolRun one = run("dump Item");
     EXPECT_EQ(one.status, 0);
-    EXPECT_EQ(one.out, "{\"m_isUsed\":false,\"m_name\":\"Item\"}\n");
+    EXPECT_EQ(one.out, dumped[3] + "\n");
     EXPECT_EQ(run("dump Nothing").status, 1);
 }
 
