@@ -2,6 +2,7 @@
 
 #include "foundation/Logx.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -153,6 +154,155 @@ std::optional<Json> JsonHelper::tryParse(std::string_view text) {
 
 std::optional<Json> JsonHelper::parseFor(std::string_view text, const std::type_info& type) {
     return parseText(text, &type);
+}
+
+// ---- JsonWriter ----
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Whether a byte of a string is written as it is, without looking further: printable ASCII
+// other than the quote and the backslash.
+constexpr std::array<bool, 256> makePlainBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = true;
+    plain['"'] = false;
+    plain['\\'] = false;
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainBytes = makePlainBytes();
+
+// The escape of an ASCII control byte, the quote or the backslash.
+void appendEscape(std::string& out, unsigned char c) {
+    switch (c) {
+        case '\b': out.append("\\b", 2); return;
+        case '\t': out.append("\\t", 2); return;
+        case '\n': out.append("\\n", 2); return;
+        case '\f': out.append("\\f", 2); return;
+        case '\r': out.append("\\r", 2); return;
+        case '"': out.append("\\\"", 2); return;
+        case '\\': out.append("\\\\", 2); return;
+        default: {
+            const char escape[6] = {'\\', 'u', '0', '0', kHexDigits[c >> 4], kHexDigits[c & 0x0F]};
+            out.append(escape, sizeof escape);
+            return;
+        }
+    }
+}
+
+// The UTF-8 replacement character U+FFFD.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The continuation bytes that may follow a lead byte: the first one's range (narrower after
+// E0, ED, F0 and F4, which shuts out overlong forms, surrogates and code points past U+10FFFF)
+// and how many there are; none for a byte that cannot lead.
+struct LeadByte {
+    unsigned char firstLow = 0x80;
+    unsigned char firstHigh = 0xBF;
+    int continuations = 0;
+};
+
+LeadByte leadByte(unsigned char c) {
+    if (c >= 0xC2 && c <= 0xDF) return {0x80, 0xBF, 1};
+    if (c == 0xE0) return {0xA0, 0xBF, 2};
+    if (c == 0xED) return {0x80, 0x9F, 2};
+    if (c >= 0xE1 && c <= 0xEF) return {0x80, 0xBF, 2};
+    if (c == 0xF0) return {0x90, 0xBF, 3};
+    if (c >= 0xF1 && c <= 0xF3) return {0x80, 0xBF, 3};
+    if (c == 0xF4) return {0x80, 0x8F, 3};
+    return {0x80, 0xBF, 0};
+}
+
+// Appends the non-ASCII sequence that starts at text[i] and returns the index after what it
+// took. A well-formed sequence is copied. Otherwise one U+FFFD is written, as the document's
+// dump does: for a byte that cannot lead, the byte is taken; for a sequence broken by a byte
+// that cannot continue it, the bytes before that one are taken and that byte is read again
+// as the start of what follows; for a sequence cut short by the end, the rest is taken.
+size_t appendNonAscii(std::string& out, std::string_view text, size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const LeadByte expect = leadByte(lead);
+    if (expect.continuations == 0) {
+        out.append(kReplacement);
+        return i + 1;
+    }
+    size_t next = i + 1;
+    for (int k = 0; k < expect.continuations; ++k, ++next) {
+        if (next >= text.size()) {
+            out.append(kReplacement);
+            return text.size();
+        }
+        const auto c = static_cast<unsigned char>(text[next]);
+        const unsigned char low = k == 0 ? expect.firstLow : 0x80;
+        const unsigned char high = k == 0 ? expect.firstHigh : 0xBF;
+        if (c < low || c > high) {
+            out.append(kReplacement);
+            return next;
+        }
+    }
+    out.append(text.data() + i, next - i);
+    return next;
+}
+
+}  // namespace
+
+void JsonWriter::appendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    size_t runStart = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (kPlainBytes[c]) {
+            ++i;
+            continue;
+        }
+        out.append(text.data() + runStart, i - runStart);
+        if (c < 0x80) {
+            appendEscape(out, c);
+            ++i;
+        } else {
+            i = appendNonAscii(out, text, i);
+        }
+        runStart = i;
+    }
+    out.append(text.data() + runStart, text.size() - runStart);
+    out += '"';
+}
+
+void JsonWriter::integer(int64_t value) {
+    separate();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    m_out.append(digits, static_cast<size_t>(end - digits));
+    m_needsComma = true;
+}
+
+void JsonWriter::unsignedInteger(uint64_t value) {
+    separate();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    m_out.append(digits, static_cast<size_t>(end - digits));
+    m_needsComma = true;
+}
+
+void JsonWriter::number(double value) {
+    if (!std::isfinite(value)) {
+        null();
+        return;
+    }
+    separate();
+    // The document's own number formatter, so that the digits are those of its dump (its
+    // shortest form is not always the one std::to_chars picks).
+    std::array<char, 64> digits{};
+    const char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
+    m_out.append(digits.data(), static_cast<size_t>(end - digits.data()));
+    m_needsComma = true;
+}
+
+void JsonWriter::document(const Json& node) {
+    separate();
+    m_out += JsonHelper::dump(node);
+    m_needsComma = true;
 }
 
 std::string JsonHelper::dump(const Json& node, bool prettyPrint) {
