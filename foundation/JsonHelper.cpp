@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -269,19 +270,44 @@ void JsonWriter::appendQuoted(std::string& out, std::string_view text) {
     out += '"';
 }
 
+void JsonWriter::plainKey(std::string_view name) {
+    // Comma, quotes and colon with the name in one append, for the names of usual length.
+    char text[64];
+    if (name.size() > sizeof text - 4) {
+        key(name);
+        return;
+    }
+    char* end = text;
+    if (m_needsComma) *end++ = ',';
+    *end++ = '"';
+    std::memcpy(end, name.data(), name.size());
+    end += name.size();
+    *end++ = '"';
+    *end++ = ':';
+    m_out.append(text, static_cast<size_t>(end - text));
+    m_needsComma = false;
+}
+
+namespace {
+
+// Comma (when `comma`) and digits of an integer, in one append.
+template <class Integer>
+void appendInteger(std::string& out, bool comma, Integer value) {
+    char text[24];
+    text[0] = ',';
+    const auto end = std::to_chars(comma ? text + 1 : text, text + sizeof text, value).ptr;
+    out.append(text, static_cast<size_t>(end - text));
+}
+
+}  // namespace
+
 void JsonWriter::integer(int64_t value) {
-    separate();
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    m_out.append(digits, static_cast<size_t>(end - digits));
+    appendInteger(m_out, m_needsComma, value);
     m_needsComma = true;
 }
 
 void JsonWriter::unsignedInteger(uint64_t value) {
-    separate();
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    m_out.append(digits, static_cast<size_t>(end - digits));
+    appendInteger(m_out, m_needsComma, value);
     m_needsComma = true;
 }
 

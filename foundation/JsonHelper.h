@@ -100,9 +100,11 @@ public:
         m_out += ':';
         m_needsComma = false;
     }
+    // The same for a key that needs no escape (see isPlainKey), copied as it is.
+    void plainKey(std::string_view name);
 
-    void null() { token("null"); }
-    void boolean(bool value) { token(value ? std::string_view("true") : std::string_view("false")); }
+    void null() { token(",null"); }
+    void boolean(bool value) { token(value ? std::string_view(",true") : std::string_view(",false")); }
     void integer(int64_t value);
     void unsignedInteger(uint64_t value);
     // A double as the document writes it: a short text that reads back to it, "1.0" rather
@@ -119,22 +121,31 @@ public:
     // `text` as a JSON string, quotes included, appended to `out`.
     static void appendQuoted(std::string& out, std::string_view text);
 
+    // Whether `name` is written between quotes as it is: printable ASCII only, with neither
+    // the quote nor the backslash (so every field name of a record).
+    static constexpr bool isPlainKey(std::string_view name) {
+        for (const char c : name) {
+            if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+        }
+        return true;
+    }
+
 private:
     void separate() {
         if (m_needsComma) m_out += ',';
     }
     void open(char bracket) {
-        separate();
-        m_out += bracket;
+        const char text[2] = {',', bracket};
+        m_out.append(m_needsComma ? text : text + 1, m_needsComma ? 2 : 1);
         m_needsComma = false;
     }
     void close(char bracket) {
         m_out += bracket;
         m_needsComma = true;
     }
+    // `text` starts with the comma, written only after a value.
     void token(std::string_view text) {
-        separate();
-        m_out.append(text);
+        m_out.append(m_needsComma ? text : text.substr(1));
         m_needsComma = true;
     }
 
@@ -446,6 +457,23 @@ constexpr bool hasDistinctFieldNames() {
     }
 }
 
+// Whether every saved field name of T needs no escape in JSON.
+template <class T>
+constexpr bool hasPlainFieldNames() {
+    constexpr size_t count = countFields<T>();
+    if constexpr (count == 0) {
+        return true;
+    } else {
+        std::array<std::string_view, count> names{};
+        size_t next = 0;
+        collectFieldNames<T>(names.data(), next);
+        for (const std::string_view name : names) {
+            if (!JsonWriter::isPlainKey(name)) return false;
+        }
+        return true;
+    }
+}
+
 // Records: one object of their fields, the base record's first.
 template <class T>
     requires HasFields<T>
@@ -468,7 +496,11 @@ struct JsonCodec<T> {
         } else {
             out.beginObject();
             forEachField(record, [&](const char* name, const auto& member) {
-                out.key(name);
+                if constexpr (hasPlainFieldNames<T>()) {
+                    out.plainKey(name);
+                } else {
+                    out.key(name);
+                }
                 JsonHelper::write(out, member);
             });
             out.endObject();
