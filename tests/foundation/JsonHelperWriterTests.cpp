@@ -314,6 +314,27 @@ TEST_F(JsonWriterTest, TheEncipheredTextIsThatOfTheDocumentsText) {
     EXPECT_EQ(cipher, KorvaneHelper::AES::Encode(throughDocument(record), pair, true));
     EXPECT_EQ(KorvaneHelper::AES::Decode(cipher, pair, true), throughDocument(record));
     EXPECT_EQ(JsonHelper::toJson(record, KorvaneHelper::Crypto{}), throughDocument(record));
+
+    // Long texts, whose ciphertext is made and written out in pieces: lengths around the
+    // piece size (6144 bytes) and its multiples, for every key size.
+    const std::vector<KorvaneHelper::Crypto> pairs = {
+        pair,
+        {"oKGio6SlpqeoqaqrrK2urw==", "AAECAwQFBgcICQoLDA0ODxAREhMUFRYX"},
+        {"oKGio6SlpqeoqaqrrK2urw==", "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8="},
+    };
+    for (const size_t length : {6126u, 6127u, 6128u, 6129u, 12270u, 12271u, 12272u, 12288u, 40000u}) {
+        std::string text(length - 2, 'a');
+        for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + (i * 7) % 26);
+        const std::string json = JsonHelper::toJson(text);
+        ASSERT_EQ(json.size(), length);
+        for (const KorvaneHelper::Crypto& key : pairs) {
+            const std::string enciphered = JsonHelper::toJson(text, key);
+            const size_t cipherBytes = (length / 16 + 1) * 16;
+            EXPECT_EQ(enciphered.size(), (cipherBytes + 2) / 3 * 4) << length;
+            EXPECT_EQ(enciphered.find('='), enciphered.find_first_of('=', enciphered.size() - 2)) << length;
+            EXPECT_EQ(JsonHelper::fromJson<std::string>(enciphered, key), text) << length;
+        }
+    }
 }
 
 }  // namespace
