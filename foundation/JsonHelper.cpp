@@ -2,6 +2,7 @@
 
 #include "foundation/Logx.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -174,22 +175,27 @@ constexpr std::array<bool, 256> makePlainBytes() {
 }
 constexpr std::array<bool, 256> kPlainBytes = makePlainBytes();
 
-// The escape of an ASCII control byte, the quote or the backslash.
-void appendEscape(std::string& out, unsigned char c) {
+// The escape of an ASCII control byte, the quote or the backslash, at `out` (room for 6);
+// returns its length.
+size_t writeEscape(char* out, unsigned char c) {
+    char letter = 0;
     switch (c) {
-        case '\b': out.append("\\b", 2); return;
-        case '\t': out.append("\\t", 2); return;
-        case '\n': out.append("\\n", 2); return;
-        case '\f': out.append("\\f", 2); return;
-        case '\r': out.append("\\r", 2); return;
-        case '"': out.append("\\\"", 2); return;
-        case '\\': out.append("\\\\", 2); return;
+        case '\b': letter = 'b'; break;
+        case '\t': letter = 't'; break;
+        case '\n': letter = 'n'; break;
+        case '\f': letter = 'f'; break;
+        case '\r': letter = 'r'; break;
+        case '"': letter = '"'; break;
+        case '\\': letter = '\\'; break;
         default: {
             const char escape[6] = {'\\', 'u', '0', '0', kHexDigits[c >> 4], kHexDigits[c & 0x0F]};
-            out.append(escape, sizeof escape);
-            return;
+            std::memcpy(out, escape, sizeof escape);
+            return sizeof escape;
         }
     }
+    out[0] = '\\';
+    out[1] = letter;
+    return 2;
 }
 
 // The UTF-8 replacement character U+FFFD.
@@ -215,40 +221,42 @@ LeadByte leadByte(unsigned char c) {
     return {0x80, 0xBF, 0};
 }
 
-// Appends the non-ASCII sequence that starts at text[i] and returns the index after what it
-// took. A well-formed sequence is copied. Otherwise one U+FFFD is written, as the document's
-// dump does: for a byte that cannot lead, the byte is taken; for a sequence broken by a byte
-// that cannot continue it, the bytes before that one are taken and that byte is read again
-// as the start of what follows; for a sequence cut short by the end, the rest is taken.
-size_t appendNonAscii(std::string& out, std::string_view text, size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const LeadByte expect = leadByte(lead);
-    if (expect.continuations == 0) {
-        out.append(kReplacement);
-        return i + 1;
-    }
-    size_t next = i + 1;
+// The non-ASCII sequence that starts at text[start]: whether it is well-formed UTF-8 (then it
+// is copied as it is) and the index after it. An ill-formed one is written as one U+FFFD, as
+// the document's dump does: a byte that cannot lead is taken alone; a sequence broken by a
+// byte that cannot continue it ends before that byte, which is read again as the start of
+// what follows; a sequence cut short by the end takes the rest.
+struct Sequence {
+    bool wellFormed;
+    size_t next;
+};
+
+Sequence scanNonAscii(std::string_view text, size_t start) {
+    const LeadByte expect = leadByte(static_cast<unsigned char>(text[start]));
+    if (expect.continuations == 0) return {false, start + 1};
+    size_t next = start + 1;
     for (int k = 0; k < expect.continuations; ++k, ++next) {
-        if (next >= text.size()) {
-            out.append(kReplacement);
-            return text.size();
-        }
+        if (next >= text.size()) return {false, text.size()};
         const auto c = static_cast<unsigned char>(text[next]);
         const unsigned char low = k == 0 ? expect.firstLow : 0x80;
         const unsigned char high = k == 0 ? expect.firstHigh : 0xBF;
-        if (c < low || c > high) {
-            out.append(kReplacement);
-            return next;
-        }
+        if (c < low || c > high) return {false, next};
     }
-    out.append(text.data() + i, next - i);
-    return next;
+    return {true, next};
 }
 
 }  // namespace
 
-void JsonWriter::appendQuoted(std::string& out, std::string_view text) {
-    out += '"';
+void JsonWriter::grow(size_t size) {
+    const size_t used = static_cast<size_t>(m_next - m_out.data());
+    m_out.resize(std::max(used + size, 2 * m_out.size() + 256));
+    m_next = m_out.data() + used;
+    m_end = m_out.data() + m_out.size();
+}
+
+void JsonWriter::quoted(std::string_view text) {
+    put('"');
+    // Runs of bytes that need no escape, well-formed UTF-8 included, are copied whole.
     size_t runStart = 0;
     size_t i = 0;
     while (i < text.size()) {
@@ -257,57 +265,44 @@ void JsonWriter::appendQuoted(std::string& out, std::string_view text) {
             ++i;
             continue;
         }
-        out.append(text.data() + runStart, i - runStart);
-        if (c < 0x80) {
-            appendEscape(out, c);
-            ++i;
+        if (c >= 0x80) {
+            const Sequence sequence = scanNonAscii(text, i);
+            if (sequence.wellFormed) {
+                i = sequence.next;
+                continue;
+            }
+            put(text.data() + runStart, i - runStart);
+            put(kReplacement.data(), kReplacement.size());
+            i = sequence.next;
         } else {
-            i = appendNonAscii(out, text, i);
+            put(text.data() + runStart, i - runStart);
+            m_next += writeEscape(room(6), c);
+            ++i;
         }
         runStart = i;
     }
-    out.append(text.data() + runStart, text.size() - runStart);
-    out += '"';
-}
-
-void JsonWriter::plainKey(std::string_view name) {
-    // Comma, quotes and colon with the name in one append, for the names of usual length.
-    char text[64];
-    if (name.size() > sizeof text - 4) {
-        key(name);
-        return;
-    }
-    char* end = text;
-    if (m_needsComma) *end++ = ',';
-    *end++ = '"';
-    std::memcpy(end, name.data(), name.size());
-    end += name.size();
-    *end++ = '"';
-    *end++ = ':';
-    m_out.append(text, static_cast<size_t>(end - text));
-    m_needsComma = false;
+    put(text.data() + runStart, text.size() - runStart);
+    put('"');
 }
 
 namespace {
 
-// Comma (when `comma`) and digits of an integer, in one append.
+// Comma (when `comma`) and digits of an integer at `out` (room for 21); returns the end.
 template <class Integer>
-void appendInteger(std::string& out, bool comma, Integer value) {
-    char text[24];
-    text[0] = ',';
-    const auto end = std::to_chars(comma ? text + 1 : text, text + sizeof text, value).ptr;
-    out.append(text, static_cast<size_t>(end - text));
+char* writeInteger(char* out, bool comma, Integer value) {
+    if (comma) *out++ = ',';
+    return std::to_chars(out, out + 20, value).ptr;
 }
 
 }  // namespace
 
 void JsonWriter::integer(int64_t value) {
-    appendInteger(m_out, m_needsComma, value);
+    m_next = writeInteger(room(21), m_needsComma, value);
     m_needsComma = true;
 }
 
 void JsonWriter::unsignedInteger(uint64_t value) {
-    appendInteger(m_out, m_needsComma, value);
+    m_next = writeInteger(room(21), m_needsComma, value);
     m_needsComma = true;
 }
 
@@ -318,16 +313,17 @@ void JsonWriter::number(double value) {
     }
     separate();
     // The document's own number formatter, so that the digits are those of its dump (its
-    // shortest form is not always the one std::to_chars picks).
-    std::array<char, 64> digits{};
-    const char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
-    m_out.append(digits.data(), static_cast<size_t>(end - digits.data()));
+    // shortest form is not always the one std::to_chars picks). It asks for 64 bytes of room.
+    constexpr size_t kRoom = 64;
+    char* const start = room(kRoom);
+    m_next = nlohmann::detail::to_chars(start, start + kRoom, value);
     m_needsComma = true;
 }
 
 void JsonWriter::document(const Json& node) {
     separate();
-    m_out += JsonHelper::dump(node);
+    const std::string text = JsonHelper::dump(node);
+    put(text.data(), text.size());
     m_needsComma = true;
 }
 

@@ -39,6 +39,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -84,10 +85,21 @@ concept JsonMapped = requires(Json& out, const Json& in, const T& value, T& targ
 // compact dump of the equivalent document (JsonHelper::dump): strings escaped the same way
 // (invalid UTF-8 becomes U+FFFD), numbers in the same form, non-finite numbers as null. The
 // writer places the commas; the caller keeps the structure well-formed (a key before each
-// value of an object).
+// value of an object). The text is appended to `out`, which holds exactly the text once the
+// writer is finished (finish(), or its end); until then `out` has room beyond it.
 class JsonWriter {
 public:
-    explicit JsonWriter(std::string& out) : m_out(out) {}
+    explicit JsonWriter(std::string& out) : m_out(out), m_next(out.data() + out.size()), m_end(m_next) {}
+    ~JsonWriter() { finish(); }
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
+
+    // Cuts `out` to the text written. Writing may go on after it.
+    void finish() {
+        m_out.resize(static_cast<size_t>(m_next - m_out.data()));
+        m_next = m_out.data() + m_out.size();
+        m_end = m_next;
+    }
 
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
@@ -96,12 +108,22 @@ public:
     // The key of the next member of the open object.
     void key(std::string_view name) {
         separate();
-        appendQuoted(m_out, name);
-        m_out += ':';
+        quoted(name);
+        put(':');
         m_needsComma = false;
     }
     // The same for a key that needs no escape (see isPlainKey), copied as it is.
-    void plainKey(std::string_view name);
+    void plainKey(std::string_view name) {
+        char* next = room(name.size() + 4);
+        if (m_needsComma) *next++ = ',';
+        *next++ = '"';
+        std::memcpy(next, name.data(), name.size());
+        next += name.size();
+        *next++ = '"';
+        *next++ = ':';
+        m_next = next;
+        m_needsComma = false;
+    }
 
     void null() { token(",null"); }
     void boolean(bool value) { token(value ? std::string_view(",true") : std::string_view(",false")); }
@@ -112,14 +134,11 @@ public:
     void number(double value);
     void string(std::string_view value) {
         separate();
-        appendQuoted(m_out, value);
+        quoted(value);
         m_needsComma = true;
     }
     // A whole document, as its compact dump.
     void document(const Json& node);
-
-    // `text` as a JSON string, quotes included, appended to `out`.
-    static void appendQuoted(std::string& out, std::string_view text);
 
     // Whether `name` is written between quotes as it is: printable ASCII only, with neither
     // the quote nor the backslash (so every field name of a record).
@@ -131,25 +150,46 @@ public:
     }
 
 private:
+    // Room for `size` more bytes at m_next.
+    char* room(size_t size) {
+        if (static_cast<size_t>(m_end - m_next) < size) grow(size);
+        return m_next;
+    }
+    void grow(size_t size);
+    void put(char c) {
+        *room(1) = c;
+        ++m_next;
+    }
+    void put(const char* text, size_t size) {
+        std::memcpy(room(size), text, size);
+        m_next += size;
+    }
     void separate() {
-        if (m_needsComma) m_out += ',';
+        if (m_needsComma) put(',');
     }
     void open(char bracket) {
-        const char text[2] = {',', bracket};
-        m_out.append(m_needsComma ? text : text + 1, m_needsComma ? 2 : 1);
+        char* next = room(2);
+        if (m_needsComma) *next++ = ',';
+        *next++ = bracket;
+        m_next = next;
         m_needsComma = false;
     }
     void close(char bracket) {
-        m_out += bracket;
+        put(bracket);
         m_needsComma = true;
     }
     // `text` starts with the comma, written only after a value.
     void token(std::string_view text) {
-        m_out.append(m_needsComma ? text : text.substr(1));
+        if (!m_needsComma) text.remove_prefix(1);
+        put(text.data(), text.size());
         m_needsComma = true;
     }
+    // `text` as a JSON string, quotes included.
+    void quoted(std::string_view text);
 
     std::string& m_out;
+    char* m_next;  // where the next byte goes, inside m_out
+    char* m_end;   // the end of m_out
     bool m_needsComma = false;  // a value was just completed at the current level
 };
 
@@ -170,8 +210,10 @@ public:
     static std::string toJson(const T& obj, bool prettyPrint = false) {
         if (prettyPrint) return dump(toNode(obj), true);
         std::string text;
-        JsonWriter writer(text);
-        write(writer, obj);
+        {
+            JsonWriter writer(text);  // finishes the text at its end
+            write(writer, obj);
+        }
         return text;
     }
 

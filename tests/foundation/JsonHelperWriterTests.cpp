@@ -298,6 +298,43 @@ TEST_F(JsonWriterTest, NumbersAreWrittenAsTheDocumentWritesThem) {
     EXPECT_EQ(differences, 0);
 }
 
+TEST_F(JsonWriterTest, TextWrittenByHandIsTheDumpOfTheSameDocument) {
+    Json inner = Json::object();
+    inner["k\n"] = "v";
+    Json expected = Json::object();
+    expected["a\"b"] = Json::array({1, nullptr, true, inner, -0.5});
+    expected["\xC3\xA9\x01"] = Json::object();
+    expected["doc"] = Json::parse(R"([{"x":[]},"y"])");
+    expected["e"] = Json::array();
+
+    std::string text = "prefix:";  // the writer appends
+    {
+        KorvaneHelper::JsonWriter writer(text);
+        writer.beginObject();
+        writer.key("a\"b");
+        writer.beginArray();
+        writer.integer(1);
+        writer.null();
+        writer.boolean(true);
+        writer.beginObject();
+        writer.key("k\n");
+        writer.string("v");
+        writer.endObject();
+        writer.number(-0.5);
+        writer.endArray();
+        writer.key("\xC3\xA9\x01");
+        writer.beginObject();
+        writer.endObject();
+        writer.key("doc");
+        writer.document(Json::parse(R"([{"x":[]},"y"])"));
+        writer.plainKey("e");
+        writer.beginArray();
+        writer.endArray();
+        writer.endObject();
+    }
+    EXPECT_EQ(text, "prefix:" + JsonHelper::dump(expected));
+}
+
 TEST_F(JsonWriterTest, ACodecsOwnTextWriterIsUsedInsideRecordsAndLists) {
     g_countedTextWrites = 0;
     const CountedHolder holder{{{1}, {-2}, {3}}};
