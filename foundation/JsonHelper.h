@@ -161,6 +161,7 @@ private:
         ++m_next;
     }
     void put(const char* text, size_t size) {
+        if (size == 0) return;  // `text` may be null then
         std::memcpy(room(size), text, size);
         m_next += size;
     }
