@@ -1,5 +1,5 @@
 // The string cipher and JSON on the sizes of the saved data: enciphering 1 MB and 8 KB of text,
-// deciphering 1 MB of ciphertext, and writing and reading back a record of about 100 KB.
+// deciphering 1 MB of ciphertext, and writing (and reading back) a record of about 100 KB.
 #include "foundation/AES.h"
 #include "foundation/Crypto.h"
 #include "foundation/Fields.h"
@@ -111,5 +111,18 @@ void BM_JsonRoundTrip100KB(benchmark::State& state) {
     state.counters["jsonBytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_JsonRoundTrip100KB)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The writing half alone: the record of about 100 KB to its compact text.
+void BM_JsonWrite100KB(benchmark::State& state) {
+    const InventoryRecord inventory = makeInventory(static_cast<int>(state.range(0)));
+    size_t size = 0;
+    for (auto _ : state) {
+        const std::string text = JsonHelper::toJson(inventory);
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_JsonWrite100KB)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
