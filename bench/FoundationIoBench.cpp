@@ -1,5 +1,5 @@
-// The string cipher and JSON on the sizes of the saved data: deciphering 1 MB of ciphertext,
-// and writing and reading back a record of about 100 KB.
+// The string cipher and JSON on the sizes of the saved data: enciphering 1 MB and 8 KB of text,
+// deciphering 1 MB of ciphertext, and writing (and reading back) a record of about 100 KB.
 #include "foundation/AES.h"
 #include "foundation/Crypto.h"
 #include "foundation/Fields.h"
@@ -33,6 +33,30 @@ void BM_AesDecode1MB(benchmark::State& state) {
     state.counters["cipherBytes"] = static_cast<double>(cipher.size() * 3 / 4);
 }
 BENCHMARK(BM_AesDecode1MB)->Unit(benchmark::kMillisecond);
+
+// The save side: 1 MB of plain text to Base64 ciphertext.
+void BM_AesEncode1MB(benchmark::State& state) {
+    std::string plain;
+    plain.reserve(1 << 20);
+    for (size_t i = 0; plain.size() < (1 << 20) - 16; ++i) plain.push_back(static_cast<char>('a' + i % 26));
+    for (auto _ : state) {
+        std::string cipher = AES::Encode(plain, kPair, true);
+        benchmark::DoNotOptimize(cipher.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain.size()));
+}
+BENCHMARK(BM_AesEncode1MB)->Unit(benchmark::kMillisecond);
+
+// The same on the size of one saved database (about 8 KB), where setting up the cipher counts.
+void BM_AesEncode8KB(benchmark::State& state) {
+    const std::string plain(8 << 10, 'k');
+    for (auto _ : state) {
+        std::string cipher = AES::Encode(plain, kPair, true);
+        benchmark::DoNotOptimize(cipher.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(plain.size()));
+}
+BENCHMARK(BM_AesEncode8KB)->Unit(benchmark::kMicrosecond);
 
 enum class eKind : int32_t { Parts = 1, Decal = 2 };
 
@@ -87,5 +111,18 @@ void BM_JsonRoundTrip100KB(benchmark::State& state) {
     state.counters["jsonBytes"] = static_cast<double>(size);
 }
 BENCHMARK(BM_JsonRoundTrip100KB)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The writing half alone: the record of about 100 KB to its compact text.
+void BM_JsonWrite100KB(benchmark::State& state) {
+    const InventoryRecord inventory = makeInventory(static_cast<int>(state.range(0)));
+    size_t size = 0;
+    for (auto _ : state) {
+        const std::string text = JsonHelper::toJson(inventory);
+        size = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_JsonWrite100KB)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include "foundation/Logx.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -153,6 +156,175 @@ std::optional<Json> JsonHelper::tryParse(std::string_view text) {
 
 std::optional<Json> JsonHelper::parseFor(std::string_view text, const std::type_info& type) {
     return parseText(text, &type);
+}
+
+// ---- JsonWriter ----
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Whether a byte of a string is written as it is, without looking further: printable ASCII
+// other than the quote and the backslash.
+constexpr std::array<bool, 256> makePlainBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = true;
+    plain['"'] = false;
+    plain['\\'] = false;
+    return plain;
+}
+constexpr std::array<bool, 256> kPlainBytes = makePlainBytes();
+
+// The escape of an ASCII control byte, the quote or the backslash, at `out` (room for 6);
+// returns its length.
+size_t writeEscape(char* out, unsigned char c) {
+    char letter = 0;
+    switch (c) {
+        case '\b': letter = 'b'; break;
+        case '\t': letter = 't'; break;
+        case '\n': letter = 'n'; break;
+        case '\f': letter = 'f'; break;
+        case '\r': letter = 'r'; break;
+        case '"': letter = '"'; break;
+        case '\\': letter = '\\'; break;
+        default: {
+            const char escape[6] = {'\\', 'u', '0', '0', kHexDigits[c >> 4], kHexDigits[c & 0x0F]};
+            std::memcpy(out, escape, sizeof escape);
+            return sizeof escape;
+        }
+    }
+    out[0] = '\\';
+    out[1] = letter;
+    return 2;
+}
+
+// The UTF-8 replacement character U+FFFD.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The continuation bytes that may follow a lead byte: the first one's range (narrower after
+// E0, ED, F0 and F4, which shuts out overlong forms, surrogates and code points past U+10FFFF)
+// and how many there are; none for a byte that cannot lead.
+struct LeadByte {
+    unsigned char firstLow = 0x80;
+    unsigned char firstHigh = 0xBF;
+    int continuations = 0;
+};
+
+LeadByte leadByte(unsigned char c) {
+    if (c >= 0xC2 && c <= 0xDF) return {0x80, 0xBF, 1};
+    if (c == 0xE0) return {0xA0, 0xBF, 2};
+    if (c == 0xED) return {0x80, 0x9F, 2};
+    if (c >= 0xE1 && c <= 0xEF) return {0x80, 0xBF, 2};
+    if (c == 0xF0) return {0x90, 0xBF, 3};
+    if (c >= 0xF1 && c <= 0xF3) return {0x80, 0xBF, 3};
+    if (c == 0xF4) return {0x80, 0x8F, 3};
+    return {0x80, 0xBF, 0};
+}
+
+// The non-ASCII sequence that starts at text[start]: whether it is well-formed UTF-8 (then it
+// is copied as it is) and the index after it. An ill-formed one is written as one U+FFFD, as
+// the document's dump does: a byte that cannot lead is taken alone; a sequence broken by a
+// byte that cannot continue it ends before that byte, which is read again as the start of
+// what follows; a sequence cut short by the end takes the rest.
+struct Sequence {
+    bool wellFormed;
+    size_t next;
+};
+
+Sequence scanNonAscii(std::string_view text, size_t start) {
+    const LeadByte expect = leadByte(static_cast<unsigned char>(text[start]));
+    if (expect.continuations == 0) return {false, start + 1};
+    size_t next = start + 1;
+    for (int k = 0; k < expect.continuations; ++k, ++next) {
+        if (next >= text.size()) return {false, text.size()};
+        const auto c = static_cast<unsigned char>(text[next]);
+        const unsigned char low = k == 0 ? expect.firstLow : 0x80;
+        const unsigned char high = k == 0 ? expect.firstHigh : 0xBF;
+        if (c < low || c > high) return {false, next};
+    }
+    return {true, next};
+}
+
+}  // namespace
+
+void JsonWriter::grow(size_t size) {
+    const size_t used = static_cast<size_t>(m_next - m_out.data());
+    m_out.resize(std::max(used + size, 2 * m_out.size() + 256));
+    m_next = m_out.data() + used;
+    m_end = m_out.data() + m_out.size();
+}
+
+void JsonWriter::quoted(std::string_view text) {
+    put('"');
+    // Runs of bytes that need no escape, well-formed UTF-8 included, are copied whole.
+    size_t runStart = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (kPlainBytes[c]) {
+            ++i;
+            continue;
+        }
+        if (c >= 0x80) {
+            const Sequence sequence = scanNonAscii(text, i);
+            if (sequence.wellFormed) {
+                i = sequence.next;
+                continue;
+            }
+            put(text.data() + runStart, i - runStart);
+            put(kReplacement.data(), kReplacement.size());
+            i = sequence.next;
+        } else {
+            put(text.data() + runStart, i - runStart);
+            m_next += writeEscape(room(6), c);
+            ++i;
+        }
+        runStart = i;
+    }
+    put(text.data() + runStart, text.size() - runStart);
+    put('"');
+}
+
+namespace {
+
+// Comma (when `comma`) and digits of an integer at `out` (room for 21); returns the end.
+template <class Integer>
+char* writeInteger(char* out, bool comma, Integer value) {
+    if (comma) *out++ = ',';
+    return std::to_chars(out, out + 20, value).ptr;
+}
+
+}  // namespace
+
+void JsonWriter::integer(int64_t value) {
+    m_next = writeInteger(room(21), m_needsComma, value);
+    m_needsComma = true;
+}
+
+void JsonWriter::unsignedInteger(uint64_t value) {
+    m_next = writeInteger(room(21), m_needsComma, value);
+    m_needsComma = true;
+}
+
+void JsonWriter::number(double value) {
+    if (!std::isfinite(value)) {
+        null();
+        return;
+    }
+    separate();
+    // The document's own number formatter, so that the digits are those of its dump (its
+    // shortest form is not always the one std::to_chars picks). It asks for 64 bytes of room.
+    constexpr size_t kRoom = 64;
+    char* const start = room(kRoom);
+    m_next = nlohmann::detail::to_chars(start, start + kRoom, value);
+    m_needsComma = true;
+}
+
+void JsonWriter::document(const Json& node) {
+    separate();
+    const std::string text = JsonHelper::dump(node);
+    put(text.data(), text.size());
+    m_needsComma = true;
 }
 
 std::string JsonHelper::dump(const Json& node, bool prettyPrint) {

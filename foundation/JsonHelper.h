@@ -37,7 +37,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <concepts>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -62,7 +64,10 @@ using Json = nlohmann::ordered_json;
 //       static bool read(const Json& in, LapTime& v) { return JsonHelper::read(in, v.m_milliseconds); }
 //   };
 //
-// `write` fills `out` (a null value on entry). `read` fills `value` from `in` and returns false
+// `write` fills `out` (a null value on entry). A codec may also have
+// `static void write(JsonWriter& out, const T& v)`, which writes the same value as text directly
+// (the compact text JsonHelper::toJson gives); without it the value's document is written.
+// `read` fills `value` from `in` and returns false
 // when `in` does not fit; JsonHelper::mismatch says why, and JsonHelper::readKey / readElement
 // name the place of a failure inside a nested value. The specialisation must be seen before
 // first use.
@@ -76,6 +81,124 @@ concept JsonMapped = requires(Json& out, const Json& in, const T& value, T& targ
     { JsonCodec<T>::read(in, target) } -> std::same_as<bool>;
 };
 
+// Writes compact JSON text straight into a string, token by token, with the same bytes as the
+// compact dump of the equivalent document (JsonHelper::dump): strings escaped the same way
+// (invalid UTF-8 becomes U+FFFD), numbers in the same form, non-finite numbers as null. The
+// writer places the commas; the caller keeps the structure well-formed (a key before each
+// value of an object). The text is appended to `out`, which holds exactly the text once the
+// writer is finished (finish(), or its end); until then `out` has room beyond it.
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& out) : m_out(out), m_next(out.data() + out.size()), m_end(m_next) {}
+    ~JsonWriter() { finish(); }
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
+
+    // Cuts `out` to the text written. Writing may go on after it.
+    void finish() {
+        m_out.resize(static_cast<size_t>(m_next - m_out.data()));
+        m_next = m_out.data() + m_out.size();
+        m_end = m_next;
+    }
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+    // The key of the next member of the open object.
+    void key(std::string_view name) {
+        separate();
+        quoted(name);
+        put(':');
+        m_needsComma = false;
+    }
+    // The same for a key that needs no escape (see isPlainKey), copied as it is.
+    void plainKey(std::string_view name) {
+        char* next = room(name.size() + 4);
+        if (m_needsComma) *next++ = ',';
+        *next++ = '"';
+        std::memcpy(next, name.data(), name.size());
+        next += name.size();
+        *next++ = '"';
+        *next++ = ':';
+        m_next = next;
+        m_needsComma = false;
+    }
+
+    void null() { token(",null"); }
+    void boolean(bool value) { token(value ? std::string_view(",true") : std::string_view(",false")); }
+    void integer(int64_t value);
+    void unsignedInteger(uint64_t value);
+    // A double as the document writes it: a short text that reads back to it, "1.0" rather
+    // than "1", with an exponent from 1e15 up and below 1e-4; null when it is not finite.
+    void number(double value);
+    void string(std::string_view value) {
+        separate();
+        quoted(value);
+        m_needsComma = true;
+    }
+    // A whole document, as its compact dump.
+    void document(const Json& node);
+
+    // Whether `name` is written between quotes as it is: printable ASCII only, with neither
+    // the quote nor the backslash (so every field name of a record).
+    static constexpr bool isPlainKey(std::string_view name) {
+        for (const char c : name) {
+            if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+        }
+        return true;
+    }
+
+private:
+    // Room for `size` more bytes at m_next.
+    char* room(size_t size) {
+        if (static_cast<size_t>(m_end - m_next) < size) grow(size);
+        return m_next;
+    }
+    void grow(size_t size);
+    void put(char c) {
+        *room(1) = c;
+        ++m_next;
+    }
+    void put(const char* text, size_t size) {
+        if (size == 0) return;  // `text` may be null then
+        std::memcpy(room(size), text, size);
+        m_next += size;
+    }
+    void separate() {
+        if (m_needsComma) put(',');
+    }
+    void open(char bracket) {
+        char* next = room(2);
+        if (m_needsComma) *next++ = ',';
+        *next++ = bracket;
+        m_next = next;
+        m_needsComma = false;
+    }
+    void close(char bracket) {
+        put(bracket);
+        m_needsComma = true;
+    }
+    // `text` starts with the comma, written only after a value.
+    void token(std::string_view text) {
+        if (!m_needsComma) text.remove_prefix(1);
+        put(text.data(), text.size());
+        m_needsComma = true;
+    }
+    // `text` as a JSON string, quotes included.
+    void quoted(std::string_view text);
+
+    std::string& m_out;
+    char* m_next;  // where the next byte goes, inside m_out
+    char* m_end;   // the end of m_out
+    bool m_needsComma = false;  // a value was just completed at the current level
+};
+
+// A type whose codec also writes text directly: `static void write(JsonWriter&, const T&)`.
+// A codec without it is written through its document.
+template <class T>
+concept JsonStreamed = requires(JsonWriter& out, const T& value) { JsonCodec<T>::write(out, value); };
+
 class JsonHelper {
 public:
     JsonHelper() = delete;
@@ -86,7 +209,13 @@ public:
     // indented by four spaces.
     template <class T>
     static std::string toJson(const T& obj, bool prettyPrint = false) {
-        return dump(toNode(obj), prettyPrint);
+        if (prettyPrint) return dump(toNode(obj), true);
+        std::string text;
+        {
+            JsonWriter writer(text);  // finishes the text at its end
+            write(writer, obj);
+        }
+        return text;
     }
 
     // The JSON of `obj`, enciphered with AES::Encode when `crypto` is not empty.
@@ -157,6 +286,19 @@ public:
         JsonCodec<std::remove_cv_t<T>>::write(out, value);
     }
 
+    // Writes `value` as text: through its codec's text writer where it has one, else through
+    // its document.
+    template <class T>
+    static void write(JsonWriter& out, const T& value) {
+        using Plain = std::remove_cv_t<T>;
+        static_assert(JsonMapped<Plain>, "no JSON mapping for this type: give it a field list (Fields.h) or a JsonCodec");
+        if constexpr (JsonStreamed<Plain>) {
+            JsonCodec<Plain>::write(out, value);
+        } else {
+            out.document(toNode(value));
+        }
+    }
+
     template <class T>
     static bool read(const Json& in, T& value) {
         static_assert(JsonMapped<std::remove_cv_t<T>>,
@@ -202,6 +344,7 @@ private:
 template <>
 struct JsonCodec<bool> {
     static void write(Json& out, bool value) { out = value; }
+    static void write(JsonWriter& out, bool value) { out.boolean(value); }
     static bool read(const Json& in, bool& value) {
         if (!in.is_boolean()) return JsonHelper::mismatch(in, "true or false");
         value = in.get<bool>();
@@ -217,6 +360,13 @@ struct JsonCodec<T> {
             out = static_cast<int64_t>(value);
         } else {
             out = static_cast<uint64_t>(value);
+        }
+    }
+    static void write(JsonWriter& out, T value) {
+        if constexpr (std::is_signed_v<T>) {
+            out.integer(static_cast<int64_t>(value));
+        } else {
+            out.unsignedInteger(static_cast<uint64_t>(value));
         }
     }
     static bool read(const Json& in, T& value) {
@@ -246,6 +396,13 @@ struct JsonCodec<T> {
             out = static_cast<double>(value);
         }
     }
+    static void write(JsonWriter& out, T value) {
+        if constexpr (std::is_same_v<T, float>) {
+            out.number(JsonHelper::floatToNumber(value));
+        } else {
+            out.number(static_cast<double>(value));
+        }
+    }
     static bool read(const Json& in, T& value) {
         if (!in.is_number()) return JsonHelper::mismatch(in, "a number");
         value = static_cast<T>(in.get<double>());
@@ -256,6 +413,7 @@ struct JsonCodec<T> {
 template <>
 struct JsonCodec<std::string> {
     static void write(Json& out, const std::string& value) { out = value; }
+    static void write(JsonWriter& out, const std::string& value) { out.string(value); }
     static bool read(const Json& in, std::string& value) {
         if (!in.is_string()) return JsonHelper::mismatch(in, "a string");
         value = in.get_ref<const std::string&>();
@@ -269,6 +427,7 @@ template <class T>
 struct JsonCodec<T> {
     using Underlying = std::underlying_type_t<T>;
     static void write(Json& out, T value) { JsonCodec<Underlying>::write(out, static_cast<Underlying>(value)); }
+    static void write(JsonWriter& out, T value) { JsonCodec<Underlying>::write(out, static_cast<Underlying>(value)); }
     static bool read(const Json& in, T& value) {
         Underlying number{};
         if (!JsonCodec<Underlying>::read(in, number)) return false;
@@ -287,6 +446,11 @@ struct JsonCodec<std::vector<T, Allocator>> {
             array.emplace_back();
             JsonHelper::write(array.back(), static_cast<const T&>(item));
         }
+    }
+    static void write(JsonWriter& out, const std::vector<T, Allocator>& list) {
+        out.beginArray();
+        for (const auto& item : list) JsonHelper::write(out, static_cast<const T&>(item));
+        out.endArray();
     }
     static bool read(const Json& in, std::vector<T, Allocator>& list) {
         if (!in.is_array()) return JsonHelper::mismatch(in, "an array");
@@ -310,6 +474,49 @@ constexpr size_t countFields() {
     return count;
 }
 
+// Appends the names of the saved fields of T, its base records' first, at names[next...].
+template <class T>
+constexpr void collectFieldNames(std::string_view* names, size_t& next) {
+    if constexpr (!std::is_void_v<typename T::FieldsBase>) collectFieldNames<typename T::FieldsBase>(names, next);
+    std::apply([&](const auto&... field) { ((names[next++] = std::string_view(field.name)), ...); }, T::fieldList());
+}
+
+// Whether no two saved fields of T (its base records' included) have the same name.
+template <class T>
+constexpr bool hasDistinctFieldNames() {
+    constexpr size_t count = countFields<T>();
+    if constexpr (count < 2) {
+        return true;
+    } else {
+        std::array<std::string_view, count> names{};
+        size_t next = 0;
+        collectFieldNames<T>(names.data(), next);
+        for (size_t i = 0; i < count; ++i) {
+            for (size_t j = i + 1; j < count; ++j) {
+                if (names[i] == names[j]) return false;
+            }
+        }
+        return true;
+    }
+}
+
+// Whether every saved field name of T needs no escape in JSON.
+template <class T>
+constexpr bool hasPlainFieldNames() {
+    constexpr size_t count = countFields<T>();
+    if constexpr (count == 0) {
+        return true;
+    } else {
+        std::array<std::string_view, count> names{};
+        size_t next = 0;
+        collectFieldNames<T>(names.data(), next);
+        for (const std::string_view name : names) {
+            if (!JsonWriter::isPlainKey(name)) return false;
+        }
+        return true;
+    }
+}
+
 // Records: one object of their fields, the base record's first.
 template <class T>
     requires HasFields<T>
@@ -323,6 +530,24 @@ struct JsonCodec<T> {
         out = Json::object();
         out.get_ref<Json::object_t&>().reserve(fieldCount());
         forEachField(record, [&](const char* name, const auto& member) { JsonHelper::write(out[name], member); });
+    }
+    static void write(JsonWriter& out, const T& record) {
+        if constexpr (!hasDistinctFieldNames<T>()) {
+            // A derived record that saves a field under a name its base already uses: in the
+            // document the later value takes the earlier key's place, once; the text keeps that.
+            out.document(JsonHelper::toNode(record));
+        } else {
+            out.beginObject();
+            forEachField(record, [&](const char* name, const auto& member) {
+                if constexpr (hasPlainFieldNames<T>()) {
+                    out.plainKey(name);
+                } else {
+                    out.key(name);
+                }
+                JsonHelper::write(out, member);
+            });
+            out.endObject();
+        }
     }
     static bool read(const Json& in, T& record) {
         if (!in.is_object()) return JsonHelper::mismatch(in, "an object");
@@ -344,6 +569,18 @@ struct JsonCodec<glm::vec<L, float, Q>> {
         JsonHelper::write(out["y"], v.y);
         if constexpr (L == 3) JsonHelper::write(out["z"], v.z);
     }
+    static void write(JsonWriter& out, const Vec& v) {
+        out.beginObject();
+        out.key("x");
+        JsonHelper::write(out, v.x);
+        out.key("y");
+        JsonHelper::write(out, v.y);
+        if constexpr (L == 3) {
+            out.key("z");
+            JsonHelper::write(out, v.z);
+        }
+        out.endObject();
+    }
     static bool read(const Json& in, Vec& v) {
         if (!in.is_object()) return JsonHelper::mismatch(in, "an object");
         bool ok = JsonHelper::readKey(in, "x", v.x) && JsonHelper::readKey(in, "y", v.y);
@@ -362,6 +599,18 @@ struct JsonCodec<glm::qua<float, Q>> {
         JsonHelper::write(out["z"], q.z);
         JsonHelper::write(out["w"], q.w);
     }
+    static void write(JsonWriter& out, const Quat& q) {
+        out.beginObject();
+        out.key("x");
+        JsonHelper::write(out, q.x);
+        out.key("y");
+        JsonHelper::write(out, q.y);
+        out.key("z");
+        JsonHelper::write(out, q.z);
+        out.key("w");
+        JsonHelper::write(out, q.w);
+        out.endObject();
+    }
     static bool read(const Json& in, Quat& q) {
         if (!in.is_object()) return JsonHelper::mismatch(in, "an object");
         return JsonHelper::readKey(in, "x", q.x) && JsonHelper::readKey(in, "y", q.y) &&
@@ -375,6 +624,13 @@ struct JsonCodec<std::shared_ptr<T>> {
     static void write(Json& out, const std::shared_ptr<T>& value) {
         if (!value) {
             out = nullptr;
+            return;
+        }
+        JsonHelper::write(out, *value);
+    }
+    static void write(JsonWriter& out, const std::shared_ptr<T>& value) {
+        if (!value) {
+            out.null();
             return;
         }
         JsonHelper::write(out, *value);
