@@ -160,6 +160,13 @@ struct JsonCodec<std::shared_ptr<T>> {
         }
         JsonHelper::write(out, *value);
     }
+    static void write(JsonWriter& out, const std::shared_ptr<T>& value) {
+        if (!value) {
+            out.null();
+            return;
+        }
+        JsonHelper::write(out, *value);
+    }
     static bool read(const Json& in, std::shared_ptr<T>& value) {
         if (in.is_null()) {
             value.reset();

@@ -39,6 +39,11 @@ struct JsonCodec<std::vector<std::shared_ptr<T>, Allocator>> {
             JsonHelper::write(array.back(), item);
         }
     }
+    static void write(JsonWriter& out, const List& list) {
+        out.beginArray();
+        for (const auto& item : list) JsonHelper::write(out, item);
+        out.endArray();
+    }
     static bool read(const Json& in, List& list) {
         if (!in.is_array()) return JsonHelper::mismatch(in, "an array");
         List result;

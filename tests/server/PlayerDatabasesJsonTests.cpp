@@ -22,6 +22,9 @@ protected:
     template <class T>
     std::vector<std::string> roundTrip(const T& db) {
         const std::string text = JsonHelper::toJson(db);
+        // The text writer and the document give the same bytes (older saves were written
+        // through the document).
+        EXPECT_EQ(JsonHelper::dump(JsonHelper::toNode(db)), text);
         const std::optional<T> back = JsonHelper::fromJson<T>(text);
         EXPECT_TRUE(back.has_value()) << text;
         if (!back) return {};
