@@ -618,9 +618,10 @@ struct JsonCodec<glm::qua<float, Q>> {
     }
 };
 
-// A shared record as the record itself, or null for none; reading makes a new shared object.
+// The written form of a shared record: the record itself, or null for none. Codecs of shared
+// records that read in their own way derive their writes from it.
 template <class T>
-struct JsonCodec<std::shared_ptr<T>> {
+struct SharedPointerWrites {
     static void write(Json& out, const std::shared_ptr<T>& value) {
         if (!value) {
             out = nullptr;
@@ -635,6 +636,11 @@ struct JsonCodec<std::shared_ptr<T>> {
         }
         JsonHelper::write(out, *value);
     }
+};
+
+// A shared record as the record itself, or null for none; reading makes a new shared object.
+template <class T>
+struct JsonCodec<std::shared_ptr<T>> : SharedPointerWrites<T> {
     static bool read(const Json& in, std::shared_ptr<T>& value) {
         if (in.is_null()) {
             value.reset();

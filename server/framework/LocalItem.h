@@ -152,21 +152,7 @@ private:
 // ids, then draws only those the text lacks.
 template <class T>
     requires std::derived_from<T, LocalItem>
-struct JsonCodec<std::shared_ptr<T>> {
-    static void write(Json& out, const std::shared_ptr<T>& value) {
-        if (!value) {
-            out = nullptr;
-            return;
-        }
-        JsonHelper::write(out, *value);
-    }
-    static void write(JsonWriter& out, const std::shared_ptr<T>& value) {
-        if (!value) {
-            out.null();
-            return;
-        }
-        JsonHelper::write(out, *value);
-    }
+struct JsonCodec<std::shared_ptr<T>> : SharedPointerWrites<T> {
     static bool read(const Json& in, std::shared_ptr<T>& value) {
         if (in.is_null()) {
             value.reset();
