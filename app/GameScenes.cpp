@@ -3,17 +3,16 @@
 #include "app/GameSceneLoaders.h"
 #include "app/InitializeApp.h"
 
+#include "game/GameCoroutineHelper.h"
 #include "game/GameMsgHelper.h"
 #include "game/GamePlayerPrefsHelper.h"
+#include "game/GamePoolHelper.h"
+#include "game/GameResourceHelper.h"
+#include "game/GameSoundHelper.h"
 
 #include "server/GameServer.h"
 
-#include "foundation/CoroutineHelper.h"
-#include "foundation/PlayerPrefsHelper.h"
-#include "foundation/PoolHelper.h"
-#include "foundation/ResourceHelper.h"
 #include "foundation/SceneHelper.h"
-#include "foundation/SoundHelper.h"
 #include "foundation/UIHelper.h"
 #include "foundation/UIScene.h"
 #include "foundation/WorldScene.h"
@@ -37,7 +36,7 @@ constexpr int kSingleSfxCount = 4;
 // service's sources are set before it wakes.
 void buildServices() {
     engine::Builder sound("SoundHelper");
-    sound.with<KorvaneHelper::SoundHelper>()
+    sound.with<GameSoundHelper>()
         .child(engine::Builder("Bgm").with<engine::AudioSource>())
         .child(engine::Builder("ShareSfx").with<engine::AudioSource>());
     for (int i = 0; i < kSingleSfxCount; ++i) sound.child(engine::Builder("Sfx" + std::to_string(i)).with<engine::AudioSource>());
@@ -45,10 +44,10 @@ void buildServices() {
     engine::GameObject* services = engine::Builder("Services")
                                        .active(false)
                                        .child(std::move(sound))
-                                       .child(engine::Builder("CoroutineHelper").with<KorvaneHelper::CoroutineHelper>())
-                                       .child(engine::Builder("PoolHelper").with<KorvaneHelper::PoolHelper>())
+                                       .child(engine::Builder("CoroutineHelper").with<GameCoroutineHelper>())
+                                       .child(engine::Builder("PoolHelper").with<GamePoolHelper>())
                                        .child(engine::Builder("SceneHelper").with<KorvaneHelper::SceneHelper>())
-                                       .child(engine::Builder("ResourceHelper").with<KorvaneHelper::ResourceHelper>())
+                                       .child(engine::Builder("ResourceHelper").with<GameResourceHelper>())
                                        .child(engine::Builder("MsgHelper").with<GameMsgHelper>())
                                        .child(engine::Builder("PlayerPrefsHelper").with<GamePlayerPrefsHelper>())
                                        .child(engine::Builder("UIHelper").with<KorvaneHelper::UIHelper>())
@@ -56,7 +55,7 @@ void buildServices() {
                                        .build();
 
     engine::Transform* soundObject = services->transform()->find("SoundHelper");
-    auto* soundHelper = soundObject->gameObject()->getComponent<KorvaneHelper::SoundHelper>();
+    auto* soundHelper = soundObject->gameObject()->getComponent<GameSoundHelper>();
     soundHelper->m_bgm = soundObject->find("Bgm")->gameObject()->getComponent<engine::AudioSource>();
     soundHelper->m_shareSfx = soundObject->find("ShareSfx")->gameObject()->getComponent<engine::AudioSource>();
     for (int i = 0; i < kSingleSfxCount; ++i) {

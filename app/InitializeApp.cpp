@@ -36,6 +36,12 @@ void InitializeApp::note(std::string line) {
     m_report.push_back(std::move(line));
 }
 
+void InitializeApp::fail(const std::string& line) {
+    m_failure = line;
+    note("stopped: " + line);
+    if (onFailed) onFailed(line);
+}
+
 engine::Routine InitializeApp::coRun() {
     // Frame rate and screen.
     engine::Application::setTargetFrameRate(30);
@@ -44,6 +50,10 @@ engine::Routine InitializeApp::coRun() {
 
     // Debug switches: they decide the log level for everything that follows.
     DebugSettings::instance().apply();
+    if (!DebugSettings::isAssetLoaded()) {
+        fail(DebugSettings::loadFailure());
+        co_return;
+    }
     note(std::string("debug settings applied (debug ") + (KorvaneHelper::Debugx::isActive ? "on" : "off") + ")");
     co_await engine::wait::nextFrame();
 
@@ -54,11 +64,21 @@ engine::Routine InitializeApp::coRun() {
     co_await engine::wait::nextFrame();
 
     // The settings records, then every data table, read with the table key pair.
-    const auto source = [](bool isAssetLoaded) { return isAssetLoaded ? "from its asset" : "defaults"; };
-    note(std::string("settings records loaded (GameSettings ") + source(GameSettings::isAssetLoaded()) +
-         ", AESSettings " + source(AESSettings::isAssetLoaded()) + ")");
+    if (!GameSettings::isAssetLoaded()) {
+        fail(GameSettings::loadFailure());
+        co_return;
+    }
+    if (!AESSettings::isAssetLoaded()) {
+        fail(AESSettings::loadFailure());
+        co_return;
+    }
+    note("settings records loaded (GameSettings, AESSettings)");
     GameTableHelper* tables = GameTableHelper::instance();
     tables->initialize(AESSettings::instance().table);
+    if (!tables->loadFailures().empty()) {
+        fail(tables->loadFailures().front().message);
+        co_return;
+    }
     int64_t rows = 0;
     int32_t tableCount = 0;
     GameTableHelper::forEachTable(

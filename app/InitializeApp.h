@@ -3,6 +3,10 @@
 // previous one, and ends by changing to the lobby under the start loading screen. It keeps
 // itself across that change, reports that the app is ready once the lobby is up and the
 // loading screen has gone, and then removes itself.
+//
+// A step that leaves the game unusable (a settings record or a data table that did not load
+// from its asset) stops the start-up there: the failure has been reported on the engine log by
+// whatever met it, and onFailed is told the line; onFinished is never called.
 
 #include "engine/core/Component.h"
 
@@ -14,9 +18,13 @@ class InitializeApp : public engine::Component {
 public:
     // Called once every step has run.
     std::function<void()> onFinished;
+    // Called once, with the reported line, when a step fails and the start-up stops.
+    std::function<void(const std::string& failure)> onFailed;
     // What each step did, in order, for the console.
     const std::vector<std::string>& report() const { return m_report; }
     bool isFinished() const { return m_finished; }
+    // The line of the failure that stopped the start-up; empty while none did.
+    const std::string& failure() const { return m_failure; }
 
 protected:
     void start() override;
@@ -24,7 +32,10 @@ protected:
 private:
     engine::Routine coRun();
     void note(std::string line);
+    // Stops the start-up on a failure already reported as `line`.
+    void fail(const std::string& line);
 
     std::vector<std::string> m_report;
     bool m_finished = false;
+    std::string m_failure;
 };

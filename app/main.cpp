@@ -1,4 +1,9 @@
 // kart: the game. Without a display (or with --headless) it runs headless.
+//
+// Exit status: 0 once the start-up has run to the end, 1 on any failure (a bad command line,
+// no asset folder, a settings record or a data table that does not load, a start-up that does
+// not finish within the frames allowed).
+#include "app/GameExceptionHelper.h"
 #include "app/GameScenes.h"
 #include "app/InitializeApp.h"
 #include "engine/core/Clock.h"
@@ -8,12 +13,31 @@
 #include "engine/storage/AppFolders.h"
 #include "engine/storage/SqlitePreferenceStore.h"
 
+#include <charconv>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+
+constexpr const char* kUsage =
+    "usage: kart [--headless] [--frames N] [--assets DIR] [--help]\n"
+    "  --headless    run without a window, also when a display is present\n"
+    "  --frames N    stop after at most N frames (a whole number from 1; 600 unless given)\n"
+    "  --assets DIR  read the game's assets from DIR instead of the \"assets\" folder found\n"
+    "                beside the binary, up to four folders above it, or in the working folder\n"
+    "  --help        print this help and exit\n";
 
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -21,26 +45,123 @@ bool hasDisplay() {
     return (x && *x) || (w && *w);
 }
 
+struct Options {
+    bool headless = !hasDisplay();
+    int maxFrames = 600;  // headless: stop after 20 s of game time at the latest
+    std::optional<fs::path> assets;
+    bool help = false;
+};
+
+// A whole number from 1 up, the whole text of it; none otherwise.
+std::optional<int> parseFrameCount(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
+    return value;
+}
+
+// The options, or none after reporting what is wrong with them.
+std::optional<Options> parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool takesValue = arg == "--frames" || arg == "--assets";
+        if (takesValue && i + 1 >= argc) {
+            engine::Log::error("kart: " + std::string(arg) + " needs a value (kart --help lists the options)");
+            return std::nullopt;
+        }
+        if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--frames") {
+            const std::string_view value = argv[++i];
+            const std::optional<int> frames = parseFrameCount(value);
+            if (!frames) {
+                engine::Log::error("kart: --frames takes a whole number from 1, not \"" + std::string(value) + "\"");
+                return std::nullopt;
+            }
+            options.maxFrames = *frames;
+        } else if (arg == "--assets") {
+            options.assets = fs::path(argv[++i]);
+        } else {
+            engine::Log::error("kart: unknown argument " + std::string(arg) + " (kart --help lists the options)");
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+// The folders where the asset folder is looked for when --assets is not given, in the order of
+// the search (AppFolders::assetFolder): "assets" beside the binary and up to four folders above
+// it, then "assets" in the working folder.
+std::vector<fs::path> searchedAssetFolders() {
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path dir = exe.parent_path();
+        for (int up = 0; up <= 4 && !dir.empty(); ++up) {
+            folders.push_back(dir / "assets");
+            if (dir == dir.root_path()) break;
+            dir = dir.parent_path();
+        }
+    }
+    folders.push_back(fs::current_path(ec) / "assets");
+    return folders;
+}
+
+// Points the app at its asset folder; the line that says what is wrong when there is none.
+std::optional<std::string> findAssetFolder(const Options& options) {
+    std::error_code ec;
+    if (options.assets) {
+        const fs::path folder = fs::absolute(*options.assets, ec);
+        if (ec || !fs::is_directory(folder, ec)) return "kart: the asset folder " + options.assets->string() + " is not a folder";
+        engine::AppFolders::setAssetFolder(folder);
+        return std::nullopt;
+    }
+    if (fs::is_directory(engine::AppFolders::assetFolder(), ec)) return std::nullopt;
+    std::string line = "kart: no asset folder found; searched ";
+    const std::vector<fs::path> folders = searchedAssetFolders();
+    for (size_t k = 0; k < folders.size(); ++k) {
+        if (k > 0) line += ", ";
+        line += folders[k].string();
+    }
+    return line + " (--assets DIR names one)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool headless = !hasDisplay();
-    int maxFrames = 600;  // headless: stop after 20 s of game time at the latest
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--headless") == 0) {
-            headless = true;
-        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            maxFrames = std::atoi(argv[++i]);
+    const std::optional<Options> parsed = parseOptions(argc, argv);
+    if (!parsed) return kFailed;
+    const Options& options = *parsed;
+    if (options.help) {
+        std::cout << kUsage;
+        return kOk;
+    }
+
+    // Where a window would be, a failure that stops the game is shown through the crash box
+    // (which ends the app); headless, it has been reported on the log and the app ends.
+    const bool windowed = !options.headless;
+    if (windowed) GameExceptionHelper::instance()->initialize({}, KorvaneHelper::Crypto::empty());
+    const auto stop = [windowed](const std::string& line) {
+        if (windowed) {
+            GameExceptionHelper::instance()->show(line);
         } else {
-            engine::Log::error(std::string("unknown argument: ") + argv[i]);
-            engine::Log::info("usage: kart [--headless] [--frames N]");
-            return 2;
+            engine::Application::quit();
         }
+    };
+
+    if (const std::optional<std::string> failure = findAssetFolder(options)) {
+        engine::Log::error(*failure);
+        if (windowed) stop(*failure);
+        return kFailed;
     }
 
     engine::Runtime& runtime = engine::Runtime::instance();
     engine::Random::seed(static_cast<uint64_t>(engine::Clock::utcNowTicks()));
-    if (!headless) engine::Log::info("kart: a display is present, but there is no renderer yet; running headless");
+    if (windowed) engine::Log::info("kart: a display is present, but there is no renderer yet; running headless");
     engine::Application::setHeadless(true);
     engine::Log::info("kart: engine started (headless)");
 
@@ -48,21 +169,29 @@ int main(int argc, char** argv) {
     InitializeApp* init = startApp(std::make_unique<engine::SqlitePreferenceStore>(engine::AppFolders::preferencesFile()));
     if (!init) {
         engine::Log::error("kart: the first scene has no start-up object");
-        return 1;
+        return kFailed;
     }
     bool finished = false;
     init->onFinished = [&finished] {
         finished = true;
         engine::Application::quit();
     };
+    bool failed = false;  // and reported by whatever met the failure
+    init->onFailed = [&failed, &stop](const std::string& line) {
+        failed = true;
+        stop(line);
+    };
 
     int frames = 0;
     const float dt = 1.0f / 30.0f;
-    while (!engine::Application::isQuitRequested() && frames < maxFrames) {
+    while (!engine::Application::isQuitRequested() && frames < options.maxFrames) {
         runtime.step(dt);
         ++frames;
     }
     runtime.quit();
     engine::Log::info("kart: " + std::to_string(frames) + " frames run, " + (finished ? "start-up complete" : "start-up not complete"));
-    return finished ? 0 : 1;
+    if (!finished && !failed) {
+        engine::Log::error("kart: the start-up did not finish within " + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
+    }
+    return finished ? kOk : kFailed;
 }

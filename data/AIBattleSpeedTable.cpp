@@ -17,6 +17,7 @@ void AIBattleSpeedTable::loadDone() {
 }
 
 bool AIBattleSpeedTable::getSpeedPercent(AIBattleSpeedRow::eType type, float sqrtDistance, float& speedPercent) const {
+    speedPercent = 0.0f;
     const auto it = m_rowsByType.find(type);
     if (it == m_rowsByType.end()) return false;
     for (const AIBattleSpeedRow* row : it->second.rows) {

@@ -3,7 +3,7 @@
 // racer measures against, the share of its speed to drive at.
 //
 //   float percent = 0.0f;
-//   if (!speeds->getSpeedPercent(AIBattleSpeedRow::eType::Chase, squaredDistance, percent)) percent = 0.0f;
+//   speeds->getSpeedPercent(AIBattleSpeedRow::eType::Chase, squaredDistance, percent);  // 0 when none
 //
 // At the end of the load every row is filed under its type, each type's list in descending
 // row id, and a lookup takes the first row of the list whose squared distance the given one
@@ -45,7 +45,7 @@ public:
     };
 
     // The speed share of the first row of the type's list whose squared distance is at most
-    // `sqrtDistance` (a squared distance too). False, `speedPercent` untouched, when the type
+    // `sqrtDistance` (a squared distance too). False, `speedPercent` set to 0, when the type
     // has no rows or no row is reached.
     bool getSpeedPercent(AIBattleSpeedRow::eType type, float sqrtDistance, float& speedPercent) const;
 

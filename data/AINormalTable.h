@@ -65,6 +65,7 @@ public:
 
 class AINormalTable : public Table<AINormalRow> {
 public:
-    // A row id chosen by the rows' appear weights; 0 when no row weighs more than 0.
+    // A row id chosen by the rows' appear weights; when no row weighs more than 0, the id of a
+    // row drawn with every row as likely; 0 for an empty table.
     int32_t getAppearRowId() const;
 };

@@ -1,7 +1,11 @@
 #include "data/GameTableHelper.h"
 
+#include "data/HeldReadMessages.h"
+
 #include "foundation/FileHelper.h"
 #include "foundation/Logx.h"
+
+#include "engine/core/Log.h"
 
 using KorvaneHelper::Logx;
 
@@ -13,9 +17,30 @@ const std::string kEmpty;
 
 void GameTableHelper::load(const KorvaneHelper::Crypto& crypto) {
     TableHelper::load(crypto);
-    forEachTable([&]<class B>(std::type_identity<B>, eTable key, std::string_view, std::string_view asset) {
-        load<B>(key, asset, crypto);
+    m_loadFailures.clear();
+    bool isLoggerActive = true;
+    forEachTable([&]<class B>(std::type_identity<B>, eTable key, std::string_view name, std::string_view asset) {
+        std::vector<engine::LogCapture::Entry> said;
+        {
+            const HeldReadMessages held;
+            load<B>(key, asset, crypto);
+            said = held.entries();
+            isLoggerActive = held.wasLoggerActive();
+        }
+        const std::string context = std::string(name) + " (" + std::string(asset) + "): ";
+        TableLoadFailure failure{std::string(name), std::string(asset), {}, 0};
+        for (const engine::LogCapture::Entry& entry : said) {
+            const std::string line = context + entry.text;
+            if (isFailure(entry.type) && failure.count++ == 0) failure.message = line;
+            if (isLoggerActive) engine::Log::write(entry.type, line);
+        }
+        if (failure.count > 0) m_loadFailures.push_back(std::move(failure));
     });
+    if (!isLoggerActive && !m_loadFailures.empty()) {
+        std::string line = m_loadFailures.front().message;
+        if (m_loadFailures.size() > 1) line += " (" + std::to_string(m_loadFailures.size()) + " tables failed to load)";
+        engine::Log::error(line);
+    }
 }
 
 const std::string& GameTableHelper::getString(int32_t id) const {

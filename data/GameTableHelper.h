@@ -8,6 +8,13 @@
 //   const std::string path = GameTableHelper::instance()->getResourcePath(eResource::UIShopWindow);
 //
 // Misses are reported and give the empty text, none or 0. Main thread only.
+//
+// What a table's load reports is given with the table's name and asset in front, as
+// `tabletool check` gives it ("Pool (Table/PoolTable): line 3: id 9, value : yes, column 6,
+// ..."). A table whose load reports an error or an exception is a failed table
+// (loadFailures()). In a run with the game's logger off (a release run), where the loads' own
+// messages are not shown, the first failure is still reported, as one error line that says
+// how many tables failed: a game without its data is not usable.
 
 #include "data/AIBattleDifficultyTable.h"
 #include "data/AIBattleLaneTable.h"
@@ -76,6 +83,15 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
+
+// A table whose load reported a failure.
+struct TableLoadFailure {
+    std::string name;     // the eTable name ("Car")
+    std::string asset;    // "Table/CarTable"
+    std::string message;  // the first failure, as reported: "Car (Table/CarTable): ..."
+    int32_t count = 0;    // the errors and exceptions its load reported
+};
 
 class GameTableHelper : public TableHelper<GameTableHelper> {
 public:
@@ -86,6 +102,9 @@ public:
     // Empties the registry, then loads every table of forEachTable in its order, each load
     // complete before the next begins, all with the same pair.
     void load(const KorvaneHelper::Crypto& crypto) override;
+
+    // The tables of the last load that reported a failure, in load order.
+    const std::vector<TableLoadFailure>& loadFailures() const { return m_loadFailures; }
 
     // Calls f(std::type_identity<TableClass>{}, key, name, assetPath) for every table of the
     // game, in load order. The name is the key's name in eTable ("Car").
@@ -198,4 +217,7 @@ public:
     const CarExpRow* findCarExpRow(int32_t carExpGroupId, int32_t currentCarGrade) const;
     // usedOil × the oil charge time for the car's type and max grade; 0 for a missing car.
     int32_t findOilChargeTime(int32_t carId, int32_t usedOil) const;
+
+private:
+    std::vector<TableLoadFailure> m_loadFailures;
 };

@@ -1,11 +1,8 @@
 #include "data/SettingsRecord.h"
 
-#include "foundation/Logx.h"
-
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/scene/Resources.h"
-
-using KorvaneHelper::Logx;
 
 namespace settings_detail {
 
@@ -15,23 +12,28 @@ std::string assetPath(std::string_view name) {
     return path;
 }
 
-std::optional<std::string> loadAssetText(const std::string& path) {
+std::optional<std::string> loadAssetText(const std::string& path, std::string& failure) {
     const std::shared_ptr<engine::TextAsset> asset = engine::Resources::load<engine::TextAsset>(path);
     if (!asset) {
-        if (Logx::isActive()) Logx::error("Failed to load settings {0}", path);
+        failure = "Failed to load settings " + path + ": the defaults are used (no such asset)";
+        engine::Log::error(failure);
         return std::nullopt;
     }
     return asset->text();
 }
 
-std::optional<KorvaneHelper::Json> parseQuietly(std::string_view text) {
-    KorvaneHelper::Json node = KorvaneHelper::Json::parse(text.begin(), text.end(), nullptr, false);
-    if (node.is_discarded()) return std::nullopt;
-    return node;
-}
-
-void reportInvalid(const std::string& path) {
-    if (Logx::isActive()) Logx::error("Failed to read settings {0}: the defaults are used", path);
+std::string reportInvalid(const std::string& path, const std::vector<std::string>& readerErrors, bool holdsSecrets) {
+    std::string line = "Failed to read settings " + path + ": the defaults are used";
+    if (!holdsSecrets) {
+        std::string why;
+        for (const std::string& error : readerErrors) {
+            if (!why.empty()) why += "; ";
+            why += error;
+        }
+        line += " (" + (why.empty() ? std::string("the asset is empty") : why) + ")";
+    }
+    engine::Log::error(line);
+    return line;
 }
 
 void addResetHook(void (*drop)()) { engine::Runtime::instance().addResetHook(drop); }

@@ -15,16 +15,27 @@
 // keep their defaults, unknown fields are ignored), and keeps the record for the rest of the
 // run. Every later instance() is a read of that pointer: no lookup, no allocation, no disk.
 //
-// A missing asset, or one that is not a valid record, is logged once as an error and the
-// record's defaults are kept in its place; the asset is not read again. (A missing record
-// would leave every caller on a per-frame path holding nothing, so the defaults stand in.)
-// isAssetLoaded() tells the two cases apart.
+// A missing asset, or one that is not a valid record, is reported once as one error line
+// through the engine log, whatever the game's logger is set to (a game without its settings
+// is not usable, and a release run must say so):
+//
+//   Failed to load settings Settings/GameSettings: the defaults are used (no such asset)
+//   Failed to read settings Settings/GameSettings: the defaults are used (JsonHelper: cannot
+//       read GameSettings: m_shop.maxCardPackBuyCount: expected an integer, found "eight")
+//
+// The reader's own report (which names the field where it knows it) is folded into that line
+// rather than logged on its own. The record's defaults are kept in its place and the asset is
+// not read again. (A missing record would leave every caller on a per-frame path holding
+// nothing, so the defaults stand in.) isAssetLoaded() tells the two cases apart, and
+// loadFailure() gives the line that was reported.
 //
 // A record that holds secrets sets `static constexpr bool kHoldsSecrets = true;`: a fault in
-// its asset is then logged by the asset's path alone, never with any of its content.
+// its asset is then reported by the asset's path alone, never with any of its content.
 //
 // engine::Runtime::reset() drops every held record (tests), so the next instance() reads its
 // asset again.
+
+#include "data/HeldReadMessages.h"
 
 #include "foundation/JsonHelper.h"
 
@@ -32,17 +43,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace settings_detail {
 
 // The asset path of a settings record: "Settings/" + name.
 std::string assetPath(std::string_view name);
-// The text of the asset at `path`, or none when there is no such asset (logged).
-std::optional<std::string> loadAssetText(const std::string& path);
-// The document of the text, parsed without logging anything of it; none when it is not JSON.
-std::optional<KorvaneHelper::Json> parseQuietly(std::string_view text);
-// Logs that the asset at `path` is not a valid record.
-void reportInvalid(const std::string& path);
+// The text of the asset at `path`; none when there is no such asset, which is reported and
+// its line put in `failure`.
+std::optional<std::string> loadAssetText(const std::string& path, std::string& failure);
+// Reports that the asset at `path` is not a valid record, with what the reader said about it
+// unless the record holds secrets; gives the line reported.
+std::string reportInvalid(const std::string& path, const std::vector<std::string>& readerErrors, bool holdsSecrets);
 // Runs `drop` at every engine::Runtime::reset().
 void addResetHook(void (*drop)());
 
@@ -63,10 +75,18 @@ public:
         return s_isAssetLoaded;
     }
 
+    // The line reported when the asset did not give the record; empty when it did (reads it
+    // when not done yet).
+    static const std::string& loadFailure() {
+        instance();
+        return s_loadFailure;
+    }
+
     // Drops the held record; the next instance() reads the asset again.
     static void resetInstance() {
         s_instance.reset();
         s_isAssetLoaded = false;
+        s_loadFailure.clear();
     }
 
     // The asset path of the record.
@@ -90,29 +110,24 @@ private:
 
         const std::string path = assetPath();
         std::optional<T> record;
-        if (const std::optional<std::string> text = settings_detail::loadAssetText(path)) {
-            record = read(*text);
-            if (!record) settings_detail::reportInvalid(path);
+        s_loadFailure.clear();
+        if (const std::optional<std::string> text = settings_detail::loadAssetText(path, s_loadFailure)) {
+            std::vector<std::string> readerErrors;
+            {
+                // The reader's reports are held back and folded into the one line below; for a
+                // record of secrets they are dropped, since they quote what they stumble on.
+                const HeldReadMessages held;
+                record = KorvaneHelper::JsonHelper::fromJson<T>(*text);
+                if (!record) readerErrors = held.errors();
+            }
+            if (!record) s_loadFailure = settings_detail::reportInvalid(path, readerErrors, holdsSecrets());
         }
         s_isAssetLoaded = record.has_value();
         s_instance = record ? std::make_unique<T>(std::move(*record)) : std::make_unique<T>();
         return *s_instance;
     }
 
-    static std::optional<T> read(const std::string& text) {
-        if constexpr (holdsSecrets()) {
-            // JsonHelper's own reports quote the values they stumble on; nothing of a key
-            // pair may reach the log, so this record is read without them.
-            const std::optional<KorvaneHelper::Json> node = settings_detail::parseQuietly(text);
-            if (!node) return std::nullopt;
-            T value{};
-            if (!KorvaneHelper::JsonHelper::read(*node, value)) return std::nullopt;
-            return value;
-        } else {
-            return KorvaneHelper::JsonHelper::fromJson<T>(text);
-        }
-    }
-
     static inline std::unique_ptr<T> s_instance;
     static inline bool s_isAssetLoaded = false;
+    static inline std::string s_loadFailure;
 };

@@ -33,8 +33,8 @@ public:
 class ShopSaleTable : public Table<ShopSaleRow> {
 public:
     // A sale percent of the category: one of its rows drawn by weight (entries numbered in file
-    // order); 0 for a category without rows. When no row weighs above 0 the selector chooses
-    // entry 0, the first row.
+    // order); 0 for a category without rows. When no row weighs above 0, every row of the
+    // category is as likely.
     int32_t getSalePercent(eShopCategory shopCategory) const {
         const std::vector<const ShopSaleRow*> rows =
             findRowsLinq([&](const ShopSaleRow& row) { return row.m_shopCategory == shopCategory; });

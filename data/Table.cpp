@@ -4,9 +4,13 @@
 #include "foundation/Debugx.h"
 #include "foundation/TypeName.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/Resources.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <span>
 #include <cstring>
 
 using KorvaneHelper::Logx;
@@ -66,6 +70,102 @@ void splitCells(std::string_view line, std::vector<std::string_view>& cells) {
     cells.push_back(line.substr(start));
 }
 
+// Whether a deciphered text is text: valid UTF-8 with no control byte other than TAB, CR and
+// LF. A wrong key pair now and then gives a padding that checks out; what it deciphers to is
+// noise, which this tells from a table.
+bool isText(std::string_view text) {
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = at + text.size();
+    while (at < end) {
+        const unsigned char c = *at;
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return false;
+            ++at;
+            continue;
+        }
+        size_t length = 0;
+        uint32_t code = 0;
+        if ((c & 0xE0) == 0xC0) {
+            length = 2;
+            code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            length = 3;
+            code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            length = 4;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (static_cast<size_t>(end - at) < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((at[k] & 0xC0) != 0x80) return false;
+            code = (code << 6) | (at[k] & 0x3F);
+        }
+        const uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        at += length;
+    }
+    return true;
+}
+
+constexpr size_t kMaxEcho = 80;
+
+// A text as a message shows it: control bytes as \xNN, and at most `maxSize` bytes of it, cut
+// at a character boundary and followed by "... (N bytes)".
+std::string echoText(std::string_view cell, size_t maxSize) {
+    std::string out;
+    size_t at = 0;
+    while (at < cell.size()) {
+        const auto c = static_cast<unsigned char>(cell[at]);
+        size_t length = 1;
+        if (c >= 0xC0) length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        length = std::min(length, cell.size() - at);
+        std::string piece;
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            piece = escaped;
+        } else {
+            piece.assign(cell.substr(at, length));
+        }
+        if (out.size() + piece.size() > maxSize) {
+            out += "... (" + std::to_string(cell.size()) + " bytes)";
+            return out;
+        }
+        out += piece;
+        at += length;
+    }
+    return out;
+}
+
+bool needsEcho(std::string_view cell) {
+    if (cell.size() > kMaxEcho) return true;
+    return std::any_of(cell.begin(), cell.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+// A message a row's reader logged, as the table reports it: "line N: " in front, every cell of
+// the row that it quotes in its echo form, and any other control byte escaped.
+std::string rowMessage(std::string_view text, int64_t lineNumber, std::span<const std::string_view> cells) {
+    std::string message(text);
+    std::vector<std::string_view> quoted;
+    for (const std::string_view cell : cells) {
+        if (!cell.empty() && needsEcho(cell)) quoted.push_back(cell);
+    }
+    // The longest first, so that a cell inside another is not cut out of it.
+    std::sort(quoted.begin(), quoted.end(), [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+    for (const std::string_view cell : quoted) {
+        const std::string echo = echoText(cell, kMaxEcho);
+        for (size_t at = message.find(cell); at != std::string::npos; at = message.find(cell, at + echo.size())) {
+            message.replace(at, cell.size(), echo);
+        }
+    }
+    return "line " + std::to_string(lineNumber) + ": " + echoText(message, std::string::npos);
+}
+
 }  // namespace
 
 void TableBase::load(std::string_view filename, const KorvaneHelper::Crypto& crypto) {
@@ -86,7 +186,7 @@ void TableBase::load(std::string_view filename, const KorvaneHelper::Crypto& cry
         parseText(asset->text(), filename);
     } else {
         const std::string plain = KorvaneHelper::AES::Decode(asset->text(), crypto, true);
-        if (plain.empty() && !asset->text().empty()) {
+        if ((plain.empty() && !asset->text().empty()) || !isText(plain)) {
             // A wrong key pair (or a plain asset where a ciphertext belongs).
             Logx::error("{0} does not decipher with the key pair", filename);
         } else {
@@ -107,13 +207,27 @@ void TableBase::parseText(std::string_view text, std::string_view filename) {
     LineReader lines(text);
     std::string_view line;
     lines.next(line);  // the header
+    int64_t lineNumber = 1;
     while (lines.next(line)) {
+        ++lineNumber;
         if (line.empty()) continue;
         splitCells(line, cells);
         if (cells.size() < 2) continue;
         std::unique_ptr<TableRow> row = createRow();
         int32_t i = 0;
-        row->parse(TableCells(cells.data(), cells.size()), i);
+        {
+            // What the row's reader says is given again with the line it is on, and with the
+            // cells it quotes cut short and their control bytes escaped.
+            std::vector<engine::LogCapture::Entry> said;
+            {
+                const engine::LogCapture capture;
+                row->parse(TableCells(cells.data(), cells.size()), i);
+                said = capture.entries();
+            }
+            for (const engine::LogCapture::Entry& entry : said) {
+                engine::Log::write(entry.type, rowMessage(entry.text, lineNumber, cells));
+            }
+        }
         const int32_t id = row->id();
         const auto [it, inserted] = m_rowIndex.try_emplace(id, static_cast<uint32_t>(m_rows.size()));
         if (!inserted) {

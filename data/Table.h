@@ -16,9 +16,12 @@
 // rest (TableRow). Rows keep file order.
 //
 // Failures are reported and the load goes on: a missing asset ("text is null, not found
-// PATH"), a text that does not decipher with the pair ("PATH does not decipher with the key
-// pair", the table stays empty), and, while Debugx::isActive, a duplicated id ("PATH
-// duplicated id ID"; the first row with that id stays, the later one is dropped).
+// PATH"), a text that does not decipher with the pair, or deciphers to something that is not
+// UTF-8 text ("PATH does not decipher with the key pair", the table stays empty), and, while
+// Debugx::isActive, a duplicated id ("PATH duplicated id ID"; the first row with that id
+// stays, the later one is dropped). What a row's reader reports is given with its line number
+// ("line 3: id 9, value : yes, column 6, ..."); a cell it quotes shows at most about 80
+// characters, with its control bytes escaped (\x1B).
 //
 // Rows belong to the table and are handed out as const pointers; the table never changes
 // after its load. Main thread only.

@@ -79,11 +79,19 @@ int32_t TableRow::toInt(TableCells cells, int32_t& i) const { return toType<int3
 int64_t TableRow::toLong(TableCells cells, int32_t& i) const { return toType<int64_t>(cells, i); }
 
 float TableRow::toFloat(TableCells cells, int32_t& i) const {
+    const int32_t column = i;
     const float x = toType<float>(cells, i);
     // Each step in its own precision; the small addend lifts values whose float lies just
     // below the written hundredths (0.53f is 0.52999997) over the cut.
     const float sum = x + 0.000001f;
     const float product = sum * 100.0f;
+    if (!std::isfinite(product)) {
+        // A cell above about 3.4e36 in magnitude: the product overflows the float. (A cell
+        // that did not read is 0 here, so the cell at `column` exists.)
+        reportFailure(cells[static_cast<size_t>(column)], column,
+                      NumberParse::Result{NumberParse::eError::Overflow}.description());
+        return 0.0f;
+    }
     const double cut = std::trunc(static_cast<double>(product));
     return static_cast<float>(cut) / 100.0f;
 }

@@ -98,7 +98,8 @@ public:
     int64_t toLong(TableCells cells, int32_t& i) const;
     // The float cut to hundredths: trunc((x + 0.000001) × 100) / 100, the sum and the product
     // in single precision, the cut in double, the division in single (1.999 reads as 1.99,
-    // 0.53 as 0.53).
+    // 0.53 as 0.53). A cell whose product is no finite float (beyond about ±3.4e36) is a
+    // failure ("number out of range") and reads 0.
     float toFloat(TableCells cells, int32_t& i) const;
     KorvaneHelper::Decimal toDecimal(TableCells cells, int32_t& i) const;
     // toInt of the cell, true when not 0 ("true" is no integer and reads as false).

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace KorvaneHelper {
 namespace {
@@ -26,22 +28,128 @@ std::string describe(const Json& value) {
     return text;
 }
 
-std::optional<Json> parseText(std::string_view text, const std::type_info* type) {
-    if (text.empty()) return std::nullopt;
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const std::exception& e) {
-        if (Logx::isActive()) {
-            const std::string what = type ? typeName(*type) : std::string("text");
-            Logx::error("JsonHelper: cannot read {0}: not valid JSON: {1}", what, e.what());
+// Why a text gave no document.
+enum class eParseFailure { None, Empty, NotJson, TooDeep };
+
+// Builds the document of a text from the parser's events, as the library's own builder does,
+// and stops the parse before it opens an array or object nested deeper than
+// JsonHelper::kMaxDepth: nothing deeper is ever built, so no document read from a text can
+// take a recursive copy, write or comparison past that depth.
+class BoundedBuilder {
+public:
+    explicit BoundedBuilder(Json& root) : m_root(root) {}
+
+    bool null() { return put(Json(nullptr)); }
+    bool boolean(bool value) { return put(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return put(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return put(Json(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t& /*text*/) { return put(Json(value)); }
+    bool string(Json::string_t& value) { return put(Json(std::move(value))); }
+    bool binary(Json::binary_t& /*value*/) { return false; }  // not part of JSON text
+    bool start_object(std::size_t /*size*/) { return open(Json::value_t::object); }
+    bool start_array(std::size_t /*size*/) { return open(Json::value_t::array); }
+    bool key(Json::string_t& name) {
+        // A repeated key takes the later value, as with the library's own builder.
+        m_slot = &(*m_open.back())[std::move(name)];
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Json::exception& e) {
+        m_failure = eParseFailure::NotJson;
+        m_detail = e.what();
+        return false;
+    }
+
+    eParseFailure failure() const { return m_failure; }
+    const std::string& detail() const { return m_detail; }
+
+private:
+    // Where the next value goes: the root, the end of the open array, or the slot of the key
+    // just read in the open object. Only the innermost open container ever grows, so the
+    // pointers to the open ones stay valid.
+    Json& place() {
+        if (m_open.empty()) return m_root;
+        Json& container = *m_open.back();
+        if (container.is_array()) {
+            auto& array = container.get_ref<Json::array_t&>();
+            array.emplace_back();
+            return array.back();
         }
+        return *m_slot;
+    }
+    bool put(Json&& value) {
+        place() = std::move(value);
+        return true;
+    }
+    bool open(Json::value_t type) {
+        if (m_open.size() >= static_cast<size_t>(JsonHelper::kMaxDepth)) {
+            m_failure = eParseFailure::TooDeep;
+            return false;
+        }
+        Json& container = place();
+        container = Json(type);
+        m_open.push_back(&container);
+        return true;
+    }
+    bool close() {
+        m_open.pop_back();
+        return true;
+    }
+
+    Json& m_root;
+    std::vector<Json*> m_open;  // the open arrays and objects, outermost first
+    Json* m_slot = nullptr;
+    eParseFailure m_failure = eParseFailure::None;
+    std::string m_detail;
+};
+
+// The document of a text nested at most JsonHelper::kMaxDepth levels deep.
+std::optional<Json> parseBounded(std::string_view text, eParseFailure& failure, std::string& detail) {
+    failure = eParseFailure::None;
+    if (text.empty()) {
+        failure = eParseFailure::Empty;
         return std::nullopt;
     }
+    Json root;
+    BoundedBuilder builder(root);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const std::exception& e) {
+        failure = eParseFailure::NotJson;
+        detail = e.what();
+        return std::nullopt;
+    }
+    if (ok) return std::optional<Json>(std::move(root));
+    failure = builder.failure() == eParseFailure::None ? eParseFailure::NotJson : builder.failure();
+    detail = builder.detail();
+    return std::nullopt;
+}
+
+std::optional<Json> parseText(std::string_view text, const std::type_info* type) {
+    eParseFailure failure = eParseFailure::None;
+    std::string detail;
+    std::optional<Json> node = parseBounded(text, failure, detail);
+    if (node || failure == eParseFailure::Empty || !Logx::isActive()) return node;
+    const std::string what = type ? typeName(*type) : std::string("text");
+    if (failure == eParseFailure::TooDeep) {
+        Logx::error("JsonHelper: cannot read {0}: nested deeper than {1} levels", what, JsonHelper::kMaxDepth);
+    } else {
+        Logx::error("JsonHelper: cannot read {0}: not valid JSON: {1}", what, detail);
+    }
+    return node;
 }
 
 }  // namespace
 
 std::optional<Json> JsonHelper::parse(std::string_view text) { return parseText(text, nullptr); }
+
+std::optional<Json> JsonHelper::tryParse(std::string_view text) {
+    eParseFailure failure = eParseFailure::None;
+    std::string detail;
+    return parseBounded(text, failure, detail);
+}
 
 std::optional<Json> JsonHelper::parseFor(std::string_view text, const std::type_info& type) {
     return parseText(text, &type);

@@ -24,9 +24,9 @@
 // - Other types join in with a specialisation of JsonCodec<T> (see below).
 //
 // Reading never throws. The empty text gives no record (std::nullopt) silently; a text that is
-// not JSON, or a value of the wrong JSON type or out of range for its field, gives no record
-// and logs an error naming the record type and the field. A text that cannot be deciphered
-// becomes the empty text, so it gives no record, silently.
+// not JSON, one nested deeper than kMaxDepth, or a value of the wrong JSON type or out of range
+// for its field, gives no record and logs an error naming the record type (and the field). A
+// text that cannot be deciphered becomes the empty text, so it gives no record, silently.
 
 #include "foundation/AES.h"
 #include "foundation/Crypto.h"
@@ -135,9 +135,16 @@ public:
         return value;
     }
 
+    // The deepest nesting of arrays and objects a text may have: "[]" is one level, "[[]]" two.
+    // A deeper text is refused while it is parsed, before any of its deeper part is built, so
+    // that no hostile text reaches the recursive copy and write of a document.
+    static constexpr int kMaxDepth = 256;
+
     // The document of a text: none for the empty text (silently) and for a text that is not
-    // JSON (logged as an error).
+    // JSON or nests deeper than kMaxDepth (logged as an error).
     static std::optional<Json> parse(std::string_view text);
+    // The same, logging nothing (for texts whose content must stay out of the log).
+    static std::optional<Json> tryParse(std::string_view text);
     // The text of a document. Text that is not valid UTF-8 is written with U+FFFD in its place.
     static std::string dump(const Json& node, bool prettyPrint = false);
 

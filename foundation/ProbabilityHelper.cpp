@@ -21,29 +21,36 @@ float ProbabilityHelper::Selector::getTotalProbability() const {
 }
 
 int32_t ProbabilityHelper::Selector::selectId() {
-    // Entries of weight 0 or less can never be chosen, so they take no part in the total, the
-    // running sum or the match; with only non-negative weights the total is exactly
-    // getTotalProbability().
+    // Entries of weight 0 or less take no part in the total, the running sum or the match
+    // while an entry of positive weight exists; with only non-negative weights the total is
+    // exactly getTotalProbability().
     float total = 0.0f;
     for (const Data& d : m_datas) total += d.probability > 0.0f ? d.probability : 0.0f;
     const float r = engine::Random::range(0.0f, total);
     SystemHelper::shuffle(m_datas);
+    if (m_datas.empty()) return 0;
+
+    // No weight above 0 (a sum of positive floats is never 0): every entry is equally likely.
+    // The first entry after the shuffle would not be for a new selector: one shuffle that swaps
+    // each position with any position favours some orders.
+    if (!(total > 0.0f)) {
+        const int32_t index = engine::Random::range(0, static_cast<int32_t>(m_datas.size()));
+        return m_datas[static_cast<size_t>(index)].id;
+    }
 
     float running = 0.0f;
     float previous = -1.0f;
-    bool anyPositive = false;
     int32_t lastPositiveId = 0;
     for (const Data& d : m_datas) {
         if (!(d.probability > 0.0f)) continue;
         running += d.probability;
         if (previous < r && r <= running) return d.id;
         previous = running;
-        anyPositive = true;
         lastPositiveId = d.id;
     }
     // The running sum (added in the shuffled order) can round to just below a draw equal to
     // the total (added in the order before): the draw then belongs to the last share.
-    return anyPositive ? lastPositiveId : 0;
+    return lastPositiveId;
 }
 
 engine::Vector3 ProbabilityHelper::getRand(const engine::Vector3& a, const engine::Vector3& b) {

@@ -38,9 +38,10 @@ public:
         // The sum of all weights, added in the current order in single precision.
         float getTotalProbability() const;
         // Draws r over [0, total], shuffles the entries (the new order stays), then walks them
-        // with a running sum and gives the id of the entry whose share holds r. Only entries of
-        // positive weight are ever chosen: one of them whenever there is one, and 0 when there
-        // is none (an empty selector, or every weight 0 or less).
+        // with a running sum and gives the id of the entry whose share holds r. While any entry
+        // weighs above 0, only such entries are chosen, each in proportion to its weight. When
+        // none does (every weight 0 or less), a uniformly random entry is chosen. An empty
+        // selector gives 0.
         int32_t selectId();
         // The entries in their current order.
         const std::vector<Data>& getDataEnumerator() const { return m_datas; }

@@ -39,20 +39,20 @@ GamePlayerPrefsHelper::CloudData GamePlayerPrefsHelper::readCloudData() {
 std::optional<GamePlayerPrefsHelper::CloudData> GamePlayerPrefsHelper::parseCloudData(std::string_view text,
                                                                                       const Crypto& crypto) {
     if (text.empty()) {
-        Logx::error("Cloud preferences are empty; nothing restored");
+        if (Logx::isActive()) Logx::error("Cloud preferences are empty; nothing restored");
         return std::nullopt;
     }
     std::string plain;
     if (!crypto.isEmpty()) {
         plain = KorvaneHelper::AES::Decode(text, crypto, true);
         if (plain.empty()) {
-            Logx::error("Cloud preferences do not decipher with the key pair; nothing restored");
+            if (Logx::isActive()) Logx::error("Cloud preferences do not decipher with the key pair; nothing restored");
             return std::nullopt;
         }
         text = plain;
     }
     std::optional<CloudData> cloudData = JsonHelper::fromJson<CloudData>(text);
-    if (!cloudData) Logx::error("Cloud preferences are not readable; nothing restored");
+    if (!cloudData && Logx::isActive()) Logx::error("Cloud preferences are not readable; nothing restored");
     return cloudData;
 }
 

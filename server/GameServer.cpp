@@ -174,8 +174,9 @@ void GameServer::openErrorMsgBox(int32_t error, const KorvaneHelper::Args&, cons
 }
 
 void GameServer::saveIosRestoreDatas(int32_t pid) {
-    // The restore of every datum after a purchase or refresh has nothing to do in this build.
-    (void)isIosRestoreProtocol(pid);
+    // After a purchase or a refresh the game would also store its data for a restore on the
+    // device's own account; this build has no such store, so the hook has nothing to do.
+    (void)pid;
 }
 
 void GameServer::openCurrencyShopWindow() {
@@ -186,11 +187,11 @@ void GameServer::openCurrencyShopWindow() {
         return;
     }
     if (m_ui->isRaceScene()) {
-        m_ui->loadLobby(kLobbyStateShop, KorvaneHelper::Args{eShopCategory::Currency});
+        m_ui->loadLobby(eLobbyState::Shop, KorvaneHelper::Args{eShopCategory::Currency});
         return;
     }
     m_ui->closeAllWindow();
-    m_ui->setLobbyState(kLobbyStateShop, KorvaneHelper::Args{eShopCategory::Currency});
+    m_ui->setLobbyState(eLobbyState::Shop, KorvaneHelper::Args{eShopCategory::Currency});
 }
 
 void GameServer::setUi(std::unique_ptr<ServerUi> ui) {

@@ -17,9 +17,6 @@
 
 class GameServer : public KorvaneHelper::LocalServer {
 public:
-    // The lobby state that opens the shop (eLobbyState Shop).
-    static constexpr int32_t kLobbyStateShop = 5;
-
     // One row of the protocol registry. `readRequest` reads a request of the protocol from its
     // JSON (the server tool's "send"); none while the protocol's handler has not landed.
     struct ProtocolSpec {

@@ -21,10 +21,10 @@ void LoggingServerUi::selectShopTab(eShopCategory tab, bool isFirstSetTab) {
     KorvaneHelper::Logx::trace("Server UI: shop tab {0} (first setting {1})", static_cast<int32_t>(tab), isFirstSetTab);
 }
 
-void LoggingServerUi::loadLobby(int32_t lobbyState, KorvaneHelper::Args args) {
-    KorvaneHelper::Logx::trace("Server UI: load the lobby in state {0} ({1} arguments)", lobbyState, static_cast<int32_t>(args.size()));
+void LoggingServerUi::loadLobby(eLobbyState lobbyState, KorvaneHelper::Args args) {
+    KorvaneHelper::Logx::trace("Server UI: load the lobby in state {0} ({1} arguments)", static_cast<int32_t>(lobbyState), static_cast<int32_t>(args.size()));
 }
 
-void LoggingServerUi::setLobbyState(int32_t lobbyState, KorvaneHelper::Args args) {
-    KorvaneHelper::Logx::trace("Server UI: lobby state {0} ({1} arguments)", lobbyState, static_cast<int32_t>(args.size()));
+void LoggingServerUi::setLobbyState(eLobbyState lobbyState, KorvaneHelper::Args args) {
+    KorvaneHelper::Logx::trace("Server UI: lobby state {0} ({1} arguments)", static_cast<int32_t>(lobbyState), static_cast<int32_t>(args.size()));
 }

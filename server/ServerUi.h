@@ -4,6 +4,7 @@
 // window's tab, the race-scene test, the lobby load and the lobby-state change. The app sets
 // the real one; until the UI exists the default logs what it would show.
 
+#include "data/eLobbyState.h"
 #include "data/eShopCategory.h"
 
 #include "foundation/Args.h"
@@ -33,9 +34,9 @@ public:
     // Whether the current scene is the race scene.
     virtual bool isRaceScene() const = 0;
     // Loads the lobby asynchronously under the loading screen, starting in `lobbyState`.
-    virtual void loadLobby(int32_t lobbyState, KorvaneHelper::Args args) = 0;
+    virtual void loadLobby(eLobbyState lobbyState, KorvaneHelper::Args args) = 0;
     // Switches the lobby's state machine at once (SetLobbyStateMsg without delay).
-    virtual void setLobbyState(int32_t lobbyState, KorvaneHelper::Args args) = 0;
+    virtual void setLobbyState(eLobbyState lobbyState, KorvaneHelper::Args args) = 0;
 };
 
 // Logs each request; answers no window open, not the race scene.
@@ -50,6 +51,6 @@ public:
     void closeAllWindow() override;
     void selectShopTab(eShopCategory tab, bool isFirstSetTab) override;
     bool isRaceScene() const override { return false; }
-    void loadLobby(int32_t lobbyState, KorvaneHelper::Args args) override;
-    void setLobbyState(int32_t lobbyState, KorvaneHelper::Args args) override;
+    void loadLobby(eLobbyState lobbyState, KorvaneHelper::Args args) override;
+    void setLobbyState(eLobbyState lobbyState, KorvaneHelper::Args args) override;
 };

@@ -10,11 +10,14 @@
 #include "data/GameSettings.h"
 #include "data/MultiplayerSettings.h"
 
+#include "foundation/AES.h"
 #include "foundation/Debugx.h"
 #include "foundation/Logx.h"
+#include "foundation/NumberParse.h"
 #include "foundation/SystemHelper.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/Resources.h"
 
 #include <algorithm>
 #include <array>
@@ -145,8 +148,65 @@ private:
     bool m_debug;
 };
 
+// Turns the logger off while it lives, for the reads whose failures were reported once already.
+class Silence {
+public:
+    Silence() : m_level(Logx::level()) { Logx::setLevel(Logx::eLevel::Off); }
+    ~Silence() { Logx::setLevel(m_level); }
+    Silence(const Silence&) = delete;
+    Silence& operator=(const Silence&) = delete;
+
+private:
+    Logx::eLevel m_level;
+};
+
 std::string plural(int64_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The most cells a row of class R reads, in any language: the index a row read from more
+// (empty) cells than any class reads stops at. Every reader moves past its cells whether they
+// read or not, so the count does not depend on the content. Run silenced.
+template <class R>
+int32_t cellsReadBy() {
+    using KorvaneHelper::eLanguage;
+    using KorvaneHelper::LanguageHelper;
+    static const std::vector<std::string_view> kEmptyCells(512);
+    const eLanguage current = LanguageHelper::language;
+    int32_t most = 0;
+    for (const eLanguage language : KorvaneHelper::SystemHelper::getEnumValues<eLanguage>()) {
+        if (language == eLanguage::None) continue;
+        LanguageHelper::language = language;
+        R row;
+        int32_t i = 0;
+        row.parse(TableCells(kEmptyCells.data(), kEmptyCells.size()), i);
+        most = std::max(most, i);
+    }
+    LanguageHelper::language = current;
+    return most;
+}
+
+// The lines of the table's text with more than `cellsRead` cells, split as the table's reader
+// splits them (a row line that is empty or has no TAB is skipped). None when the text is missing
+// or does not decipher: the table's load reported that. Run silenced.
+std::vector<LongTableLine> longLines(std::string_view asset, const KorvaneHelper::Crypto& crypto, int32_t cellsRead) {
+    using KorvaneHelper::SystemHelper;
+    std::vector<LongTableLine> found;
+    const std::shared_ptr<engine::TextAsset> text = engine::Resources::load<engine::TextAsset>(asset);
+    if (!text) return found;
+    const std::string plain = crypto.isEmpty() ? text->text() : KorvaneHelper::AES::Decode(text->text(), crypto, true);
+    const std::vector<std::string> lines = SystemHelper::fsplit(plain, {"\r\n", "\r", "\n"});
+    for (size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].empty()) continue;
+        const std::vector<std::string> cells = SystemHelper::fsplit(lines[n], '\t');
+        const bool isHeader = n == 0;
+        if (!isHeader && cells.size() < 2) continue;
+        if (cells.size() <= static_cast<size_t>(cellsRead)) continue;
+        int32_t rowId = 0;
+        if (isHeader || !KorvaneHelper::NumberParse::tryParseInt32(cells[0], rowId)) rowId = 0;
+        found.push_back({static_cast<int32_t>(n + 1), rowId, static_cast<int32_t>(cells.size())});
+    }
+    return found;
 }
 
 }  // namespace
@@ -173,6 +233,11 @@ TableLoadReport ContentCheck::loadTables(GameTableHelper& registry, const Korvan
             tell({});
             result.failures = counter.errors() - before;
             result.rowCount = registry.getRowCount(key);
+            if (result.rowCount > 0) {
+                const Silence silence;
+                result.cellsRead = cellsReadBy<typename B::Row>();
+                result.longLines = longLines(asset, crypto, result.cellsRead);
+            }
             report.tables.push_back(std::move(result));
         });
 
@@ -219,6 +284,24 @@ std::vector<ContentProblem> ContentCheck::loadProblems(const TableLoadReport& re
                             plural(table.failures, "failure", "failures") + " logged while loading " + table.asset +
                                 " in language " + languageName});
     }
+    for (const TableLoadResult& table : report.tables) {
+        const std::string reads = "the row class reads " + std::to_string(table.cellsRead);
+        for (const LongTableLine& line : table.longLines) {
+            if (line.line == 1) {
+                problems.push_back({table.name,
+                                    0,
+                                    {},
+                                    "the header names " + std::to_string(line.cells) + " columns, " + reads +
+                                        ": a column it does not read shifts every later one"});
+            } else {
+                problems.push_back({table.name,
+                                    line.rowId,
+                                    {},
+                                    "line " + std::to_string(line.line) + " has " + std::to_string(line.cells) +
+                                        " cells, " + reads + ": a cell too many shifts every later one"});
+            }
+        }
+    }
     return problems;
 }
 
@@ -243,6 +326,16 @@ enum class eNone {
     NotPositive,  // 0 or less
 };
 
+// The values a column holds in a row: `get(r, out)` for a row that is an R.
+using CellValues = std::function<void(const TableRow&, std::vector<int32_t>&)>;
+
+template <class R, class F>
+CellValues onRow(F get) {
+    return [get](const TableRow& row, std::vector<int32_t>& out) {
+        if (const auto* r = dynamic_cast<const R*>(&row)) get(*r, out);
+    };
+}
+
 // One reference column: the table whose rows hold it, its name, what it names, and the ids a
 // row holds in it (several for list columns).
 struct Reference {
@@ -250,23 +343,20 @@ struct Reference {
     const char* column = "";
     Target target;
     eNone none = eNone::Zero;
-    std::function<void(const TableRow&, std::vector<int32_t>&)> ids;
+    CellValues ids;
 };
 
 // A column of one int field.
 template <class R>
 Reference ref(eTable table, const char* column, int32_t R::*field, Target target, eNone none = eNone::Zero) {
-    return {table, column, target, none, [field](const TableRow& row, std::vector<int32_t>& out) {
-                if (const auto* r = dynamic_cast<const R*>(&row)) out.push_back(r->*field);
-            }};
+    return {table, column, target, none,
+            onRow<R>([field](const R& r, std::vector<int32_t>& out) { out.push_back(r.*field); })};
 }
 
 // A column whose ids `get(row, out)` appends.
 template <class R, class F>
 Reference refs(eTable table, const char* column, F get, Target target, eNone none = eNone::Zero) {
-    return {table, column, target, none, [get](const TableRow& row, std::vector<int32_t>& out) {
-                if (const auto* r = dynamic_cast<const R*>(&row)) get(*r, out);
-            }};
+    return {table, column, target, none, onRow<R>(get)};
 }
 
 // The row id itself, where a table's ids are the ids of another table's rows.
@@ -440,6 +530,175 @@ const std::vector<Reference>& references() {
     return list;
 }
 
+// ---- the enumerations of the cells ----
+
+using Enumeration = ContentCheck::Enumeration;
+
+// An enumeration from its members as (E, name) pairs.
+template <class E, size_t N>
+Enumeration makeEnumeration(std::string_view name, std::string_view header,
+                            const std::array<std::pair<E, std::string_view>, N>& items) {
+    Enumeration enumeration{name, header, {}};
+    for (const auto& [value, member] : items) enumeration.members.emplace_back(static_cast<int32_t>(value), member);
+    return enumeration;
+}
+
+// enumerationOf(std::type_identity<E>) for an enumeration declared in `header`, its members
+// named in declared order (each checked against E by the compiler).
+#define CONTENT_ENUMERATION(E, header, ...)                                                                          \
+    const Enumeration& enumerationOf(std::type_identity<E>) {                                                        \
+        static const Enumeration e = makeEnumeration(#E, header, std::array{KH_ENUM_LIST_FOR_EACH(E, __VA_ARGS__)}); \
+        return e;                                                                                                    \
+    }
+
+CONTENT_ENUMERATION(eCar, "data/CarEnums.h", Casual, Classic, Muscle, Sports)
+CONTENT_ENUMERATION(eParts, "data/CarEnums.h", Engine, Turbo, Tire, Nitro)
+CONTENT_ENUMERATION(eStat, "data/CarEnums.h", None, Speed, Acceleration, Cornering, Nitro)
+CONTENT_ENUMERATION(eCarGrade, "data/ItemEnums.h", None, C, B, A, S)
+CONTENT_ENUMERATION(ePartsGrade, "data/ItemEnums.h", D, C, B, A, S)
+CONTENT_ENUMERATION(eCardPack, "data/ItemCardPackTable.h", Free, Ads, Premium_1, Premium_8, Material_1, Material_8)
+CONTENT_ENUMERATION(eRandomItem, "data/ItemRandomRewardTable.h", CarCard, Parts)
+CONTENT_ENUMERATION(ItemTypeGradeRandRow::eRewardType, "data/ItemTypeGradeRandTable.h", CardPack, Random)
+CONTENT_ENUMERATION(eCustom, "data/LocalCarCustom.h", None, Body, Wheel, Paint)
+CONTENT_ENUMERATION(eCurrency, "data/eCurrency.h", None, Gold, Cash, Ads, Package, Free, Token, LeaguePoint)
+CONTENT_ENUMERATION(eMission, "data/MissionTable.h", None, RaceFinish, RaceWinOverRival, Drift, RaceLength,
+                    StartPerfect, StartGoodOver, AirTime, PerfectDrive, Boost, PowerBoost, OpenCardPack,
+                    GetSpecialParts, GetMaterial, GetCarCard, UpgardeParts, EquipSpecialParts, LevelUpCar, AssembleCar,
+                    UserLevel, DestroyNormalBot, RaceRanking, GetNitro, UseBoostPan)
+CONTENT_ENUMERATION(eRaceType, "data/RaceEnums.h", None, Campaign, Gold, Material, CarCard, MultiBeginner, MultiPro,
+                    Tutorial)
+CONTENT_ENUMERATION(eRoadDrivingDirection, "data/RaceEnums.h", Forward, Backward)
+CONTENT_ENUMERATION(eRaceObjectType, "data/RaceEnums.h", None, Obstacle, Item, Assist)
+CONTENT_ENUMERATION(eRaceObjectEffect, "data/RaceEnums.h", NitroCharge, AddTime, Booster)
+CONTENT_ENUMERATION(eShopCategory, "data/eShopCategory.h", None, Package, CardPack, Currency, Parts, Car)
+CONTENT_ENUMERATION(eDay, "data/eDay.h", None, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday, Sunday)
+CONTENT_ENUMERATION(eTutorialCompleteType, "data/TutorialTable.h", None, OpenMsgBox, ShowToast)
+CONTENT_ENUMERATION(AIBattleSpeedRow::eType, "data/AIBattleSpeedTable.h", None, Chase, SlowDown)
+CONTENT_ENUMERATION(eAINormalDestroyType, "data/AINormalTable.h", Gold, Cash, Booster)
+
+#undef CONTENT_ENUMERATION
+
+// eItem names its members for SystemHelper already.
+const Enumeration& enumerationOf(std::type_identity<eItem>) {
+    static const Enumeration e = makeEnumeration("eItem", "data/ItemEnums.h", KorvaneHelper::EnumList<eItem>::items);
+    return e;
+}
+
+template <class E>
+const Enumeration& enumerationOf() {
+    return enumerationOf(std::type_identity<E>{});
+}
+
+// One enumeration column: the table whose rows hold it, its name, its enumeration, and the
+// values a row holds in it (several for list and range columns).
+struct EnumColumn {
+    eTable table{};
+    const char* column = "";
+    const Enumeration* enumeration = nullptr;
+    CellValues values;
+};
+
+// A column of one enumeration field.
+template <class R, class E>
+requires std::is_enum_v<E> EnumColumn enumCell(eTable table, const char* column, E R::*field) {
+    return {table, column, &enumerationOf<E>(), onRow<R>([field](const R& r, std::vector<int32_t>& out) {
+                out.push_back(static_cast<int32_t>(r.*field));
+            })};
+}
+
+// A list column of an enumeration (one cell, "," separated).
+template <class R, class E>
+requires std::is_enum_v<E> EnumColumn enumCell(eTable table, const char* column, std::vector<E> R::*field) {
+    return {table, column, &enumerationOf<E>(), onRow<R>([field](const R& r, std::vector<int32_t>& out) {
+                for (E value : r.*field) out.push_back(static_cast<int32_t>(value));
+            })};
+}
+
+// A column of E values kept in ints, whose values `get(row, out)` appends.
+template <class E, class R, class F>
+EnumColumn enumValues(eTable table, const char* column, F get) {
+    return {table, column, &enumerationOf<E>(), onRow<R>(get)};
+}
+
+// Every enumeration column of the tables: the fields of an enumeration type, and the int
+// fields that the row classes declare to hold an enumeration's values.
+const std::vector<EnumColumn>& enumColumns() {
+    using T = eTable;
+    static const std::vector<EnumColumn> list = {
+        enumCell(T::Item, "m_mainType", &ItemRow::m_mainType),
+        enumValues<eCarGrade, ItemRow>(T::Item, "m_grade",
+                                       [](const ItemRow& r, std::vector<int32_t>& out) {
+                                           if (r.m_mainType == eItem::Car || r.m_mainType == eItem::CarCard)
+                                               out.push_back(r.m_grade);
+                                       }),
+        enumValues<ePartsGrade, ItemRow>(T::Item, "m_grade",
+                                         [](const ItemRow& r, std::vector<int32_t>& out) {
+                                             if (r.m_mainType == eItem::Parts || r.m_mainType == eItem::SpecialParts)
+                                                 out.push_back(r.m_grade);
+                                         }),
+        enumCell(T::Car, "m_carType", &CarRow::m_carType),
+        enumValues<eCarGrade, CarRow>(T::Car, "m_maxGrade",
+                                      [](const CarRow& r, std::vector<int32_t>& out) { out.push_back(r.m_maxGrade); }),
+        enumCell(T::CarExp, "m_upgradeStatsType", &CarExpRow::m_upgradeStatsType),
+        enumCell(T::PartsUpgrade, "m_partsType", &PartsUpgradeRow::m_partsType),
+        enumCell(T::PartsUpgrade, "m_upgradePriceType", &PartsUpgradeRow::m_upgradePriceType),
+        enumCell(T::SpecialParts, "m_partsType", &SpecialPartsRow::m_partsType),
+        enumCell(T::SpecialParts, "m_grade", &SpecialPartsRow::m_grade),
+        enumCell(T::SpecialParts, "m_equipPriceType", &SpecialPartsRow::m_equipPriceType),
+        enumCell(T::SpecialPartsEquip, "m_carType", &SpecialPartsEquipRow::m_carType),
+        enumCell(T::Custom, "m_customType", &CustomRow::m_customType),
+        enumCell(T::Custom, "m_buyType", &CustomRow::m_buyType),
+        enumCell(T::Race, "m_raceType", &RaceRow::m_raceType),
+        enumCell(T::Race, "m_entranceCarTypes", &RaceRow::m_entranceCarTypes),
+        enumValues<eCarGrade, RaceRow>(T::Race, "m_entranceCarMaxGrades",
+                                       [](const RaceRow& r, std::vector<int32_t>& out) {
+                                           for (int32_t grade : r.m_entranceCarMaxGrades) out.push_back(grade);
+                                       }),
+        enumCell(T::Race, "m_roadDrivingDirection", &RaceRow::m_roadDrivingDirection),
+        enumCell(T::RaceDaily, "m_raceType", &RaceDailyRow::m_raceType),
+        enumCell(T::RaceDaily, "m_entranceCarMaxGrade", &RaceDailyRow::m_entranceCarMaxGrade),
+        enumValues<eCarGrade, RaceMultiRow>(T::RaceMulti, "m_entranceCarMaxGrades",
+                                            [](const RaceMultiRow& r, std::vector<int32_t>& out) {
+                                                for (int32_t grade : r.m_entranceCarMaxGrades) out.push_back(grade);
+                                            }),
+        enumCell(T::RaceObject, "m_objectType", &RaceObjectRow::m_objectType),
+        enumValues<eRaceObjectEffect, RaceObjectRow>(T::RaceObject, "m_effectType",
+                                                     [](const RaceObjectRow& r, std::vector<int32_t>& out) {
+                                                         // An obstacle is hit, not taken: no effect, 0.
+                                                         if (r.m_objectType == eRaceObjectType::Obstacle &&
+                                                             r.m_effectType == eRaceObjectEffect{})
+                                                             return;
+                                                         out.push_back(static_cast<int32_t>(r.m_effectType));
+                                                     }),
+        enumCell(T::Mission, "m_missionType", &MissionRow::m_missionType),
+        enumCell(T::Shop, "m_shopCategory", &ShopRow::m_shopCategory),
+        enumCell(T::Shop, "m_priceType", &ShopRow::m_priceType),
+        enumCell(T::ShopUpgrade, "m_priceType", &ShopUpgradeRow::m_priceType),
+        enumCell(T::ShopRandType, "m_shopCategory", &ShopRandTypeRow::m_shopCategory),
+        enumCell(T::ShopRandType, "m_sellPriceTypes", &ShopRandTypeRow::m_sellPriceTypes),
+        enumCell(T::ShopSale, "m_shopCategory", &ShopSaleRow::m_shopCategory),
+        enumCell(T::ShopPackage, "m_days", &ShopPackageRow::m_days),
+        enumCell(T::ShopMulti, "m_itemPriceType", &ShopMultiRow::m_itemPriceType),
+        enumCell(T::Oil, "m_carType", &OilRow::m_carType),
+        enumCell(T::Oil, "m_carMaxGrade", &OilRow::m_carMaxGrade),
+        enumCell(T::ItemCarToken, "m_maxCarGrade", &ItemCarTokenRow::m_maxCarGrade),
+        enumCell(T::ItemCardPack, "m_subType", &ItemCardPackRow::m_subType),
+        enumCell(T::ItemRandomReward, "m_subType", &ItemRandomRewardRow::m_subType),
+        enumCell(T::ItemRandType, "m_itemMainType", &ItemRandTypeRow::m_itemMainType),
+        enumCell(T::ItemTypeGradeRand, "m_rewardType", &ItemTypeGradeRandRow::m_rewardType),
+        enumCell(T::ItemTypeGradeRand, "m_itemType", &ItemTypeGradeRandRow::m_itemType),
+        enumCell(T::Tutorial, "m_completeType", &TutorialRow::m_completeType),
+        enumCell(T::AIBattleSpeed, "m_type", &AIBattleSpeedRow::m_type),
+        enumValues<eRoadDrivingDirection, AINormalRow>(T::AINormal, "m_roadDrivingDirections",
+                                                       [](const AINormalRow& r, std::vector<int32_t>& out) {
+                                                           out.push_back(r.m_roadDrivingDirections.min);
+                                                           out.push_back(r.m_roadDrivingDirections.max);
+                                                       }),
+        enumCell(T::AINormal, "m_destroyObjectType", &AINormalRow::m_destroyObjectType),
+    };
+    return list;
+}
+
 // "an Item row", "a CarExp group".
 std::string describe(const std::string& tableName, eGroup group) {
     const bool vowel = !tableName.empty() && std::string_view("AEIOU").find(tableName[0]) != std::string_view::npos;
@@ -534,6 +793,35 @@ private:
 };
 
 // ---- the rules ----
+
+// Rows are looked up by ids from 1: a row under 0 or less is never found.
+void checkRowIds(Checker& c) {
+    GameTableHelper::forEachTable([&]<class B>(std::type_identity<B>, eTable key, std::string_view, std::string_view) {
+        c.eachRow<TableRow>(key, [&](const TableRow& row) {
+            if (row.id() <= 0) {
+                c.add(key, 0, "id", std::to_string(row.id()) + " is not above 0: rows are looked up by ids from 1");
+            }
+        });
+    });
+}
+
+// Every enumeration cell holds a member of its enumeration; each value outside it is reported
+// once per row and column.
+void checkEnumerations(Checker& c) {
+    std::vector<int32_t> values;
+    for (const EnumColumn& column : enumColumns()) {
+        c.eachRow<TableRow>(column.table, [&](const TableRow& row) {
+            values.clear();
+            column.values(row, values);
+            std::set<int32_t> reported;
+            for (int32_t value : values) {
+                if (column.enumeration->contains(value) || !reported.insert(value).second) continue;
+                c.add(column.table, row.id(), column.column,
+                      std::to_string(value) + " is not " + column.enumeration->describe());
+            }
+        });
+    }
+}
 
 void checkReferences(Checker& c) {
     std::vector<int32_t> ids;
@@ -807,8 +1095,10 @@ void checkDraws(Checker& c) {
 }
 
 // The races the server draws by kind and grade, and the rows a finished race reads by rank:
-// every daily kind (gold, material, car card) has a race for each car grade, since the day's
-// races take one of each grade; every daily race has its reward-refresh price; both league
+// every daily kind (gold, material, car card) has two races for each car grade, since the
+// day's races take one of each grade and avoid the day before's while another of the grade
+// exists (with one race, the grade has no race every other day); every daily race has its
+// reward-refresh price; both league
 // modes have races; every finishing rank of a race has its gold share; every rank of a full
 // league room has its points, and there are bots for every seat but the player's.
 void checkRaces(Checker& c, int32_t leagueRoomSize) {
@@ -827,7 +1117,8 @@ void checkRaces(Checker& c, int32_t leagueRoomSize) {
         }
     };
 
-    std::set<std::pair<eRaceType, int32_t>> dailyGrades;  // (kind, first entrance grade) of the races
+    constexpr int32_t kDailyRacesPerGrade = 2;
+    std::map<std::pair<eRaceType, int32_t>, int32_t> dailyGrades;  // races by (kind, first entrance grade)
     std::set<eRaceType> kinds;
     std::set<std::pair<eRaceType, int32_t>> refreshPrices;
     c.eachRow<RaceDailyRow>(eTable::RaceDaily, [&](const RaceDailyRow& daily) {
@@ -844,7 +1135,7 @@ void checkRaces(Checker& c, int32_t leagueRoomSize) {
                 c.add(eTable::Race, race.id(), "m_entranceCarMaxGrades", "is empty: a daily race is drawn by its grade");
             } else {
                 const int32_t grade = race.m_entranceCarMaxGrades.front();
-                dailyGrades.insert({race.m_raceType, grade});
+                ++dailyGrades[{race.m_raceType, grade}];
                 if (!refreshPrices.contains({race.m_raceType, grade})) {
                     c.add(eTable::Race, race.id(), "m_entranceCarMaxGrades",
                           "no RaceDaily row for (" + raceTypeName(race.m_raceType) + ", " + gradeName(grade) +
@@ -864,10 +1155,15 @@ void checkRaces(Checker& c, int32_t leagueRoomSize) {
     });
     for (eRaceType type : dailyTypes) {
         for (eCarGrade grade : grades) {
-            if (dailyGrades.contains({type, static_cast<int32_t>(grade)})) continue;
+            const auto it = dailyGrades.find({type, static_cast<int32_t>(grade)});
+            const int32_t count = it == dailyGrades.end() ? 0 : it->second;
+            if (count >= kDailyRacesPerGrade) continue;
             c.add(eTable::Race, 0, {},
-                  "no " + raceTypeName(type) + " race whose first entrance grade is " +
-                      gradeName(static_cast<int32_t>(grade)) + " (the day's races take one of each grade)");
+                  std::to_string(count) + " " + raceTypeName(type) + (count == 1 ? " race" : " races") +
+                      " whose first entrance grade is " + gradeName(static_cast<int32_t>(grade)) + ", " +
+                      std::to_string(kDailyRacesPerGrade) +
+                      " needed (the day's races take one of each grade, and not the day before's while another "
+                      "exists)");
         }
     }
     for (eRaceType type : {eRaceType::MultiBeginner, eRaceType::MultiPro}) {
@@ -911,6 +1207,8 @@ std::vector<ContentProblem> ContentCheck::check(const GameTableHelper& registry,
                                                 int32_t leagueRoomSize) {
     std::vector<ContentProblem> problems;
     Checker checker(registry, problems);
+    checkRowIds(checker);
+    checkEnumerations(checker);
     checkReferences(checker);
     checkItemKinds(checker);
     checkFixedRows(checker);
@@ -919,4 +1217,28 @@ std::vector<ContentProblem> ContentCheck::check(const GameTableHelper& registry,
     checkRaces(checker, leagueRoomSize);
     checkDebugSettings(checker, debugSettings);
     return problems;
+}
+
+// ---- the enumerations ----
+
+bool ContentCheck::Enumeration::contains(int32_t value) const {
+    return std::any_of(members.begin(), members.end(), [&](const auto& member) { return member.first == value; });
+}
+
+std::string ContentCheck::Enumeration::describe() const {
+    const bool vowel = !name.empty() && std::string_view("AEIOUaeiou").find(name[0]) != std::string_view::npos;
+    std::string out = std::string(vowel ? "an " : "a ") + std::string(name) + " value (";
+    for (size_t k = 0; k < members.size(); ++k) {
+        if (k > 0) out += ", ";
+        out += std::string(members[k].second) + " " + std::to_string(members[k].first);
+    }
+    return out + ")";
+}
+
+std::vector<const ContentCheck::Enumeration*> ContentCheck::enumerations() {
+    std::vector<const Enumeration*> list;
+    for (const EnumColumn& column : enumColumns()) {
+        if (std::find(list.begin(), list.end(), column.enumeration) == list.end()) list.push_back(column.enumeration);
+    }
+    return list;
 }

@@ -11,8 +11,8 @@
 // The asset folder is found as the game finds it; --data points the save folder elsewhere. The
 // log goes to stderr. A line that cannot be sent (not JSON, an unknown id, a request of the wrong
 // shape) gives one error line on stderr and is not run; a protocol whose handler is not built
-// yet answers {"protocol": ID, "notBuilt": "<handler>"}. Exit status: 0 on success, 1 when a
-// line or a load failed, 2 on a usage error.
+// yet answers {"protocol": ID, "notBuilt": "<handler>"}. Exit status: 0 on success, 1 on any
+// failure (a usage error, a line that could not be sent, a load that failed).
 #include "server/GameServer.h"
 
 #include "data/AESSettings.h"
@@ -44,13 +44,14 @@ namespace {
 
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
-void usage() {
-    std::cerr << "usage:\n"
-                 "  servertool [--data DIR] dump [NAME]\n"
-                 "  servertool [--data DIR] check\n"
-                 "  servertool [--data DIR] send < requests\n";
+void usage(std::ostream& out = std::cerr) {
+    out << "usage:\n"
+           "  servertool [--data DIR] dump [NAME]   print each stored database (or NAME) as one line of JSON\n"
+           "  servertool [--data DIR] check         say whether the databases were created, loaded or fell back\n"
+           "  servertool [--data DIR] send          run request lines {\"protocol\": ID, \"request\": {...}} from stdin\n"
+           "  servertool --help\n"
+           "--data DIR: the save folder (default: the game's). Exit status 0 on success, 1 on any failure.\n";
 }
 
 // The server as the game starts it: the store of the save folder, the tables (the databases'
@@ -164,10 +165,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            usage(std::cout);
+            return kOk;
+        }
         if (args[i] == "--data") {
             if (i + 1 >= args.size()) {
                 usage();
-                return kUsage;
+                return kFailed;
             }
             engine::AppFolders::setPersistentDataFolder(args[++i]);
         } else {
@@ -176,13 +181,13 @@ int main(int argc, char** argv) {
     }
     if (rest.empty()) {
         usage();
-        return kUsage;
+        return kFailed;
     }
     const std::string command = rest[0];
     if (!(command == "dump" && rest.size() <= 2) && !(command == "check" && rest.size() == 1) &&
         !(command == "send" && rest.size() == 1)) {
         usage();
-        return kUsage;
+        return kFailed;
     }
 
     GameServer* server = startServer();

@@ -1,14 +1,19 @@
 // tabletool: the content tool of the data tables.
 //
-//   tabletool encode --iv B64 --key B64 < plain > asset     the table cipher (AES), as the game uses it
-//   tabletool decode --iv B64 --key B64 < asset > plain
-//   tabletool dump NAME FILE [--iv B64 --key B64]          the rows of FILE read as table NAME, one JSON
-//                                                          object a line
-//   tabletool check DIR                                    loads every table of a built asset folder
-//   tabletool validate DIR                                 loads them and checks the content (see
-//                                                          ContentCheck.h): every problem on stderr
+//   tabletool encode PAIR < plain > asset         the table cipher (AES), as the game uses it
+//   tabletool decode PAIR < asset > plain
+//   tabletool dump NAME FILE [PAIR]               the rows of FILE read as table NAME, one JSON
+//                                                 object a line
+//   tabletool check DIR                           loads every table of a built asset folder
+//   tabletool validate DIR                        loads them and checks the content (see
+//                                                 ContentCheck.h): every problem on stderr
+//   tabletool --help
 //
-// Errors go to stderr; the exit status is 0 on success, 1 on a failure, 2 on a usage error.
+// PAIR is the key pair: --iv B64 --key B64, or --settings DIR for the table pair of the asset
+// folder DIR's cipher settings (Settings/AESSettings).
+//
+// Data goes to stdout, messages to stderr; the exit status is 0 on success and 1 on any
+// failure, a usage error included.
 #include "data/AESSettings.h"
 #include "data/DebugSettings.h"
 #include "data/GameTableHelper.h"
@@ -28,8 +33,10 @@
 #include "engine/storage/AppFolders.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -49,16 +56,21 @@ namespace {
 
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
-void usage() {
-    std::cerr << "usage:\n"
-                 "  tabletool encode --iv B64 --key B64 < plain > asset\n"
-                 "  tabletool decode --iv B64 --key B64 < asset > plain\n"
-                 "  tabletool dump NAME FILE [--iv B64 --key B64]\n"
-                 "  tabletool check DIR\n"
-                 "  tabletool validate DIR\n";
-}
+constexpr const char* kUsage =
+    "usage:\n"
+    "  tabletool encode PAIR < plain > asset   encipher a table source with the table cipher\n"
+    "  tabletool decode PAIR < asset > plain   decipher a table asset\n"
+    "  tabletool dump NAME FILE [PAIR]         print the rows of FILE read as table NAME (as in\n"
+    "                                          eTable, such as Car), one JSON object a line\n"
+    "  tabletool check DIR                     load every table of the asset folder DIR\n"
+    "  tabletool validate DIR                  load them and check the content\n"
+    "  tabletool --help                        print this help\n"
+    "PAIR is the key pair: --iv B64 --key B64 (Base64 of a 16-byte IV and of a 16, 24 or\n"
+    "32-byte key), or --settings DIR for the table pair of DIR/Settings/AESSettings.json.\n"
+    "The exit status is 0 on success and 1 on any failure.\n";
+
+void usage() { std::cerr << kUsage; }
 
 // ---- the log: everything to stderr, errors counted ----
 
@@ -91,18 +103,21 @@ struct Options {
     std::vector<std::string> positional;
     std::optional<std::string> iv;
     std::optional<std::string> key;
+    std::optional<std::string> settings;  // an asset folder whose cipher settings give the pair
+
+    bool hasPair() const { return iv || key || settings; }
 };
 
 std::optional<Options> parseOptions(int argc, char** argv, int first) {
     Options options;
     for (int a = first; a < argc; ++a) {
         const std::string_view arg = argv[a];
-        if (arg == "--iv" || arg == "--key") {
+        if (arg == "--iv" || arg == "--key" || arg == "--settings") {
             if (a + 1 >= argc) {
                 std::cerr << "tabletool: " << arg << " needs a value\n";
                 return std::nullopt;
             }
-            (arg == "--iv" ? options.iv : options.key) = argv[++a];
+            (arg == "--iv" ? options.iv : arg == "--key" ? options.key : options.settings) = argv[++a];
         } else if (arg.starts_with("--")) {
             std::cerr << "tabletool: unknown option " << arg << "\n";
             return std::nullopt;
@@ -113,6 +128,58 @@ std::optional<Options> parseOptions(int argc, char** argv, int first) {
     return options;
 }
 
+// Whether the pair is Base64 of a 16-byte IV and a 16, 24 or 32-byte key: the cipher gives
+// nothing for any other.
+bool isValidPair(const Crypto& crypto) { return !KorvaneHelper::AES::Encode("?", crypto, true).empty(); }
+
+constexpr const char* kNotAPair =
+    "the key pair is not Base64 of a 16-byte IV and a 16, 24 or 32-byte key";
+
+// The key pair of the options: --iv with --key, or the table pair of --settings DIR (which may
+// be the empty pair of plain tables); none when neither is given or the pair is unusable
+// (reported, with `failed` set).
+std::optional<Crypto> pairOf(const Options& options, const char* command, bool& failed) {
+    failed = false;
+    if (!options.hasPair()) return std::nullopt;
+    failed = true;
+    if (options.settings && (options.iv || options.key)) {
+        std::cerr << "tabletool: " << command << " takes --iv with --key, or --settings DIR, not both\n";
+        return std::nullopt;
+    }
+    Crypto crypto;
+    if (options.settings) {
+        std::error_code ec;
+        const fs::path folder = fs::absolute(*options.settings, ec);
+        if (ec || !fs::is_directory(folder, ec)) {
+            std::cerr << "tabletool: no such folder " << *options.settings << "\n";
+            return std::nullopt;
+        }
+        engine::AppFolders::setAssetFolder(folder);
+        if (!AESSettings::isAssetLoaded()) {
+            std::cerr << "tabletool: " << *options.settings << " has no readable " << AESSettings::assetPath() << "\n";
+            return std::nullopt;
+        }
+        crypto = AESSettings::instance().table;
+        if (crypto.isEmpty()) {
+            failed = false;
+            return crypto;  // plain tables
+        }
+    } else {
+        if (!options.iv || !options.key || options.iv->empty() || options.key->empty()) {
+            std::cerr << "tabletool: " << command << " takes --iv B64 with --key B64 (both not empty)\n";
+            return std::nullopt;
+        }
+        crypto = Crypto(*options.iv, *options.key);
+    }
+    if (!isValidPair(crypto)) {
+        std::cerr << "tabletool: " << (options.settings ? "the table pair of " + *options.settings + ": " : std::string())
+                  << kNotAPair << "\n";
+        return std::nullopt;
+    }
+    failed = false;
+    return crypto;
+}
+
 std::string readAll(std::istream& in) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -120,19 +187,24 @@ std::string readAll(std::istream& in) {
 // ---- encode, decode ----
 
 int cipher(const Options& options, bool encode) {
-    if (!options.positional.empty() || !options.iv || !options.key || options.iv->empty() || options.key->empty()) {
-        std::cerr << "tabletool: " << (encode ? "encode" : "decode") << " takes --iv B64 and --key B64 (both not empty)\n";
-        return kUsage;
-    }
-    const Crypto crypto(*options.iv, *options.key);
-    const std::string input = readAll(std::cin);
-    if (input.empty()) return kOk;  // the cipher of nothing is nothing
-    const std::string output = encode ? KorvaneHelper::AES::Encode(input, crypto, true)
-                                      : KorvaneHelper::AES::Decode(input, crypto, true);
-    if (output.empty()) {
-        std::cerr << "tabletool: " << (encode ? "cannot encode: the key pair is not Base64 of a 16-byte IV and a 16, 24 or 32-byte key\n"
-                                              : "cannot decode: not a ciphertext of this key pair\n");
+    const char* command = encode ? "encode" : "decode";
+    if (!options.positional.empty() || !options.hasPair()) {
+        std::cerr << "tabletool: " << command << " takes --iv B64 with --key B64, or --settings DIR\n";
         return kFailed;
+    }
+    bool failed = false;
+    const std::optional<Crypto> crypto = pairOf(options, command, failed);
+    if (failed) return kFailed;
+    const std::string input = readAll(std::cin);
+    std::string output;
+    if (crypto->isEmpty()) {
+        output = input;  // the settings' empty pair: the tables are plain
+    } else if (!input.empty()) {  // the cipher of nothing is nothing
+        output = encode ? KorvaneHelper::AES::Encode(input, *crypto, true) : KorvaneHelper::AES::Decode(input, *crypto, true);
+        if (output.empty()) {
+            std::cerr << (encode ? "tabletool: cannot encode\n" : "tabletool: cannot decode: not a ciphertext of this key pair\n");
+            return kFailed;
+        }
     }
     std::cout.write(output.data(), static_cast<std::streamsize>(output.size()));
     std::cout.flush();
@@ -203,20 +275,69 @@ bool pointAssetsAtFile(const std::string& file, std::string& resourcePath) {
     return true;
 }
 
-int dump(const Options& options) {
-    if (options.positional.size() != 2 || options.iv.has_value() != options.key.has_value()) {
-        std::cerr << "tabletool: dump takes NAME FILE, and --iv with --key or neither\n";
-        return kUsage;
+// Whether a text is what an enciphered table asset is: one line of Base64 (a line end after it
+// allowed), at least one cipher block long. A plain table has a header and TAB-separated rows.
+bool looksEnciphered(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    if (text.size() < 24 || text.size() % 4 != 0) return false;
+    const size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+    for (size_t k = 0; k < text.size() - padding; ++k) {
+        const char c = text[k];
+        const bool base64 = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+        if (!base64) return false;
     }
-    const std::string& name = options.positional[0];
-    std::string resourcePath;
-    if (!pointAssetsAtFile(options.positional[1], resourcePath)) return kFailed;
-    const Crypto crypto = options.iv ? Crypto(*options.iv, *options.key) : Crypto::empty();
+    return true;
+}
 
+bool isTableName(std::string_view name) {
     bool found = false;
     GameTableHelper::forEachTable([&]<class B>(std::type_identity<B>, eTable, std::string_view tableName, std::string_view) {
-        if (found || tableName != name) return;
-        found = true;
+        found = found || tableName == name;
+    });
+    return found;
+}
+
+// "AIBattle, AIBattleDifficulty, ...": every table name, sorted.
+std::string tableNames() {
+    std::vector<std::string> names;
+    GameTableHelper::forEachTable([&]<class B>(std::type_identity<B>, eTable, std::string_view name, std::string_view) {
+        names.emplace_back(name);
+    });
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+int dump(const Options& options) {
+    if (options.positional.size() != 2) {
+        std::cerr << "tabletool: dump takes NAME FILE, and --iv B64 with --key B64 or --settings DIR for an enciphered file\n";
+        return kFailed;
+    }
+    const std::string& name = options.positional[0];
+    const std::string& file = options.positional[1];
+    if (!isTableName(name)) {
+        std::cerr << "tabletool: no table named " << name << "; the tables are " << tableNames() << "\n";
+        return kFailed;
+    }
+    bool failed = false;
+    const std::optional<Crypto> pair = pairOf(options, "dump", failed);
+    if (failed) return kFailed;
+    const Crypto crypto = pair.value_or(Crypto::empty());
+    std::string resourcePath;
+    if (!pointAssetsAtFile(file, resourcePath)) return kFailed;
+    if (crypto.isEmpty()) {
+        std::ifstream in(fs::absolute(file), std::ios::binary);
+        if (looksEnciphered(readAll(in))) {
+            std::cerr << "tabletool: " << file
+                      << " is enciphered (one line of Base64): pass its key pair, --iv B64 --key B64 or --settings DIR\n";
+            return kFailed;
+        }
+    }
+
+    logState().context = file;
+    GameTableHelper::forEachTable([&]<class B>(std::type_identity<B>, eTable, std::string_view tableName, std::string_view) {
+        if (tableName != name) return;
         B table;
         table.load(resourcePath, crypto);
         for (const auto* row : table.toList()) {
@@ -224,10 +345,7 @@ int dump(const Options& options) {
             std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
         }
     });
-    if (!found) {
-        std::cerr << "tabletool: no table named " << name << " (names as in eTable, such as Car)\n";
-        return kUsage;
-    }
+    logState().context.clear();
     std::cout.flush();
     return logState().errors == 0 && std::cout ? kOk : kFailed;
 }
@@ -246,7 +364,7 @@ std::optional<Crypto> readTableKeyPair() {
 // Points the asset folder at DIR and loads every table of it, the load messages on stderr under
 // the name of their table; none when the folder or its key pair cannot be read.
 std::optional<TableLoadReport> loadFolder(const Options& options, const char* command) {
-    if (options.positional.size() != 1 || options.iv || options.key) {
+    if (options.positional.size() != 1 || options.hasPair()) {
         std::cerr << "tabletool: " << command << " takes DIR\n";
         return std::nullopt;
     }
@@ -263,14 +381,9 @@ std::optional<TableLoadReport> loadFolder(const Options& options, const char* co
                                     [](const std::string& context) { logState().context = context; });
 }
 
-// A usage error when the arguments are wrong, a failure otherwise.
-int loadFailureStatus(const Options& options) {
-    return options.positional.size() != 1 || options.iv || options.key ? kUsage : kFailed;
-}
-
 int check(const Options& options) {
     const std::optional<TableLoadReport> report = loadFolder(options, "check");
-    if (!report) return loadFailureStatus(options);
+    if (!report) return kFailed;
     for (const TableLoadResult& table : report->tables) {
         std::cout << table.name << '\t' << table.asset << '\t' << table.rowCount << " rows"
                   << (table.failures > 0 ? "\tFAILED" : "") << '\n';
@@ -282,7 +395,7 @@ int check(const Options& options) {
 
 int validate(const Options& options) {
     const std::optional<TableLoadReport> report = loadFolder(options, "validate");
-    if (!report) return loadFailureStatus(options);
+    if (!report) return kFailed;
     std::vector<ContentProblem> problems = ContentCheck::loadProblems(*report);
     if (!DebugSettings::isAssetLoaded()) {
         problems.push_back(
@@ -303,16 +416,20 @@ int validate(const Options& options) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         usage();
-        return kUsage;
+        return kFailed;
+    }
+    const std::string_view command = argv[1];
+    if (command == "--help") {
+        std::cout << kUsage;
+        return kOk;
     }
     routeLog();
-    const std::string_view command = argv[1];
     const std::optional<Options> options = parseOptions(argc, argv, 2);
     if (!options) {
         usage();
-        return kUsage;
+        return kFailed;
     }
-    int status = kUsage;
+    int status = kFailed;
     if (command == "encode") {
         status = cipher(*options, true);
     } else if (command == "decode") {

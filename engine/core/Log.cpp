@@ -25,11 +25,14 @@ struct LogState {
     bool echo = true;
     int depth = 0;
     bool removedDuringWalk = false;
+    LogCapture* capture = nullptr;
 };
 
 LogState& state() {
-    static LogState s;
-    return s;
+    // Never destroyed: objects that outlive main (singletons held in statics) still log or
+    // leave the listeners as they go.
+    static LogState* s = new LogState;
+    return *s;
 }
 
 void defaultSink(LogType type, std::string_view text) {
@@ -62,6 +65,10 @@ const char* logTypeName(LogType type) {
 
 void Log::write(LogType type, std::string_view text) {
     LogState& s = state();
+    if (s.capture) {
+        s.capture->m_entries.push_back({type, std::string(text)});
+        return;
+    }
     // A listener that logs is allowed, but a loop of them is cut off.
     if (s.depth > 4) return;
     ++s.depth;
@@ -128,6 +135,13 @@ void Log::removeListener(int id) {
         }
         return;
     }
+}
+
+LogCapture::LogCapture() : m_outer(state().capture) { state().capture = this; }
+
+LogCapture::~LogCapture() {
+    // Captures end in the reverse order of their start (they are scoped).
+    state().capture = m_outer;
 }
 
 void Log::setSink(Sink sink) { state().sink = std::move(sink); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -45,6 +46,29 @@ public:
 
     // A text of the current call stack, one frame a line.
     static std::string captureStackTrace(int skipFrames = 1);
+};
+
+// Holds back every message written while it lives: they reach neither the console nor the
+// listeners, and are kept here in order, so that the code that opened it can report them as
+// it sees fit. Captures nest; the innermost one takes the messages. Main thread only.
+class LogCapture {
+public:
+    struct Entry {
+        LogType type;
+        std::string text;
+    };
+
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+private:
+    friend class Log;
+    std::vector<Entry> m_entries;
+    LogCapture* m_outer = nullptr;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -24,16 +25,49 @@ constexpr const char* kSelectAll = "SELECT key, kind, value FROM prefs";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
+constexpr const char* kReadSchema = "SELECT count(*) FROM sqlite_master";
 
 bool isCorruption(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// Failures that say the database can be read but not written: a read-only file, or journal
+// files (-wal, -shm) that cannot be made or written.
+bool isReadOnlyFailure(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
+}
+
 fs::path withSuffix(const fs::path& file, const std::string& suffix) {
     fs::path p = file;
     p += suffix;
     return p;
+}
+
+fs::path folderOf(const fs::path& file) {
+    fs::path folder = file.parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
+bool canWrite(const fs::path& path) { return ::access(path.c_str(), W_OK) == 0; }
+
+// A "file:" name for the path, every byte outside the plain ones percent-encoded.
+std::string fileUri(const fs::path& file) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || c == '/' || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[b >> 4];
+            uri += kHex[b & 0xf];
+        }
+    }
+    return uri;
 }
 
 // Reads one row into `out`; false for a row that does not hold a value of its kind.
@@ -96,27 +130,86 @@ void SqlitePreferenceStore::closeDatabase() {
     m_db.close();
 }
 
-SqlitePreferenceStore::OpenResult SqlitePreferenceStore::openDatabase(ValueMap& loaded, std::string& corruptReason) {
-    int rc = m_db.open(m_file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (rc != SQLITE_OK) {
-        reportError("cannot open", rc);
-        return OpenResult::Failed;
+void SqlitePreferenceStore::removeUnwritableSharedMemory() {
+    const fs::path shm = withSuffix(m_file, "-shm");
+    std::error_code ec;
+    if (!fs::exists(shm, ec) || canWrite(shm)) return;
+    if (!canWrite(m_file) || !canWrite(folderOf(m_file))) return;
+    // In exclusive locking mode SQLite keeps the WAL index in memory, never touching the -shm
+    // file, and its first read locks the database against every other connection: it fails
+    // while another program uses the database, whose -shm file is then left alone.
+    SqliteDatabase probe;
+    if (probe.open(m_file.string(), SQLITE_OPEN_READWRITE) != SQLITE_OK) return;
+    if (probe.exec("PRAGMA locking_mode=EXCLUSIVE") != SQLITE_OK || probe.exec(kReadSchema) != SQLITE_OK) return;
+    if (fs::remove(shm, ec)) {
+        Log::info("Preferences: removed the unwritable " + shm.string() + "; SQLite makes it anew");
     }
+}
+
+int SqlitePreferenceStore::connectForWriting() {
+    removeUnwritableSharedMemory();
+    int rc = m_db.open(m_file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (rc != SQLITE_OK) return rc;
     sqlite3_busy_timeout(m_db.handle(), kBusyTimeoutMs);
-
-    bool failed = false;
-
-    // The first statements read the file's header: a foreign file fails here.
+    // The first statement reads the file's header: a foreign file fails here.
     rc = m_db.exec("PRAGMA journal_mode=WAL");
+    if (rc != SQLITE_OK) return rc;
+    if (m_db.isReadOnly()) return SQLITE_READONLY;
+    m_db.exec("PRAGMA synchronous=FULL");
+    // Reading works through journal files that cannot be written (a read-only -shm file);
+    // taking the write lock shows them. Another program's write lock is no such failure: a
+    // save waits for it.
+    rc = m_db.exec("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) return m_db.exec("ROLLBACK");
+    return (rc & 0xff) == SQLITE_BUSY ? SQLITE_OK : rc;
+}
+
+int SqlitePreferenceStore::connectForReading() {
+    closeDatabase();
+    int rc = m_db.open(m_file.string(), SQLITE_OPEN_READONLY);
+    if (rc == SQLITE_OK) rc = m_db.exec(kReadSchema);
+    if (rc == SQLITE_OK || !isReadOnlyFailure(rc)) return rc;
+    // SQLite reads a WAL database through its -wal and -shm files, making them when they are
+    // missing, which a read-only folder does not allow. With no -wal file, or an empty one,
+    // every value is in the database file itself; opened as immutable it is read without
+    // journal files or locks.
+    std::error_code ec;
+    const fs::path wal = withSuffix(m_file, "-wal");
+    if (fs::exists(wal, ec) && fs::file_size(wal, ec) != 0) return rc;
+    rc = m_db.open(fileUri(m_file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (rc == SQLITE_OK) rc = m_db.exec(kReadSchema);
+    return rc;
+}
+
+std::string SqlitePreferenceStore::readOnlyReason() const {
+    const fs::path folder = folderOf(m_file);
+    if (!canWrite(folder)) return "the folder " + folder.string() + " is not writable";
+    if (!canWrite(m_file)) return "the file is read-only";
+    const fs::path shm = withSuffix(m_file, "-shm");
+    std::error_code ec;
+    if (fs::exists(shm, ec) && !canWrite(shm)) return "its -shm file is read-only and in use by another program";
+    return "SQLite opens it for reading only";
+}
+
+SqlitePreferenceStore::OpenResult SqlitePreferenceStore::openDatabase(ValueMap& loaded, std::string& corruptReason) {
+    m_readOnly = false;
+    int rc = connectForWriting();
+    std::error_code ec;
+    if (isReadOnlyFailure(rc) && fs::exists(m_file, ec)) {
+        // Read what can be read; saves try writing again.
+        m_readOnly = true;
+        rc = connectForReading();
+    }
     if (isCorruption(rc)) {
         corruptReason = m_db.errorText();
         return OpenResult::Corrupt;
     }
     if (rc != SQLITE_OK) {
-        reportError("cannot read", rc);
+        reportError(m_db.isOpen() ? "cannot read" : "cannot open", rc);
         return OpenResult::Failed;
     }
-    m_db.exec("PRAGMA synchronous=FULL");
+
+    bool failed = false;
 
     {
         SqliteStatement check;
@@ -138,7 +231,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::openDatabase(ValueMap& 
         }
     }
 
-    const bool readOnly = m_db.isReadOnly();
+    const bool readOnly = m_readOnly;
     if (!readOnly && corruptReason.empty() && !failed) {
         rc = m_db.exec(kCreateTable);
         if (isCorruption(rc)) {
@@ -183,7 +276,7 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::openDatabase(ValueMap& 
 
     if (!corruptReason.empty()) return OpenResult::Corrupt;
     if (readOnly) {
-        Log::error("Preferences: " + m_file.string() + " can only be read; changes will not be saved");
+        Log::error("Preferences: " + m_file.string() + " can only be read (" + readOnlyReason() + "); changes will not be saved");
         return OpenResult::Failed;
     }
     if (failed) return OpenResult::Failed;
@@ -206,6 +299,8 @@ bool SqlitePreferenceStore::prepareStatements() {
 
 void SqlitePreferenceStore::moveAsideAndRestart(ValueMap salvaged, const std::string& reason) {
     closeDatabase();
+    // A damaged file left where it is must never be written, also once it could be.
+    m_readOnly = false;
     std::error_code ec;
     fs::path aside;
     for (int n = 1; n < 10000; ++n) {
@@ -252,6 +347,18 @@ void SqlitePreferenceStore::moveAsideAndRestart(ValueMap salvaged, const std::st
 }
 
 bool SqlitePreferenceStore::writeChanges(bool clearAll, const ChangeMap& changes) {
+    if (m_readOnly) {
+        // The folder or the file may have been made writable since.
+        closeDatabase();
+        const int rc = connectForWriting();
+        if (rc != SQLITE_OK) {
+            const std::string reason = isReadOnlyFailure(rc) ? "it can only be read (" + readOnlyReason() + ")" : m_db.errorText();
+            closeDatabase();
+            Log::error("Preferences: cannot save to " + m_file.string() + ": " + reason);
+            return false;
+        }
+        m_readOnly = false;
+    }
     if (!m_db.isOpen()) {
         Log::error("Preferences: cannot save to " + m_file.string() + ": the database is not open");
         return false;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,14 +39,11 @@ struct SpeedCase {
 
 void expectSpeeds(const AIBattleSpeedTable& table, std::initializer_list<SpeedCase> cases, const char* what) {
     for (const SpeedCase& c : cases) {
+        // A value left over from an earlier use: false must not leave it standing.
         float percent = -1.0f;
         EXPECT_EQ(table.getSpeedPercent(c.type, c.sqrtDistance, percent), c.found)
             << what << ", squared distance " << c.sqrtDistance;
-        if (c.found) {
-            EXPECT_FLOAT_EQ(percent, c.percent) << what << ", squared distance " << c.sqrtDistance;
-        } else {
-            EXPECT_EQ(percent, -1.0f) << "left as it was";
-        }
+        EXPECT_FLOAT_EQ(percent, c.percent) << what << ", squared distance " << c.sqrtDistance;
     }
 }
 
@@ -169,15 +167,19 @@ TEST_F(AITablesTest, DifficultyDrawsFollowTheirWeights) {
     ASSERT_TRUE(perfectOnly && missOnly && none && even);
     EXPECT_FLOAT_EQ(perfectOnly->driftEarly(), 0.3f);
     std::set<eStartRpmResult> evenResults;
-    for (uint64_t seed = 1; seed <= 200; ++seed) {
+    std::map<eStartRpmResult, int32_t> unweighted;
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
         engine::Random::seed(seed);
         EXPECT_EQ(perfectOnly->getStartRpmResult(), eStartRpmResult::Perfect) << seed;
         EXPECT_EQ(missOnly->getStartRpmResult(), eStartRpmResult::Miss) << seed;
-        EXPECT_EQ(none->getStartRpmResult(), eStartRpmResult::Miss) << "nothing weighs: Miss";
+        ++unweighted[none->getStartRpmResult()];
         evenResults.insert(even->getStartRpmResult());
         EXPECT_TRUE(perfectOnly->isDetectionRaceObject()) << "a chance of 1 always holds";
     }
     EXPECT_EQ(evenResults.size(), 3u);
+    // Nothing weighs: each result as likely.
+    EXPECT_EQ(unweighted.size(), 3u);
+    for (const auto& [result, count] : unweighted) EXPECT_NEAR(count, 100, 40) << static_cast<int32_t>(result);
 }
 
 TEST_F(AITablesTest, TrafficCarsDrawTheirRangesAndAppearByWeight) {
@@ -215,6 +217,19 @@ TEST_F(AITablesTest, TrafficCarsDrawTheirRangesAndAppearByWeight) {
     AINormalTable empty;
     loadTable(empty, "");
     EXPECT_EQ(empty.getAppearRowId(), 0);
+}
+
+TEST_F(AITablesTest, TrafficCarsWithoutAnyAppearWeightAppearEquallyOften) {
+    AINormalTable table;
+    loadTable(table, "3\t900\tred\t1\t1\t1\t1\t1\t0\t1\t1\t0\n"
+                     "5\t901\tred\t1\t1\t1\t1\t1\t0\t1\t1\t0\n"
+                     "8\t902\tred\t1\t1\t1\t1\t1\t0\t1\t1\t0\n");
+    engine::Random::seed(21);
+    std::map<int32_t, int32_t> drawn;
+    for (int32_t n = 0; n < 9000; ++n) ++drawn[table.getAppearRowId()];
+    EXPECT_EQ(drawn.size(), 3u) << "a row each time, never row 0";
+    for (const int32_t id : {3, 5, 8}) EXPECT_NEAR(drawn[id], 3000, 250) << id;
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(AITablesTest, LaneChangesDrawTheirWaitFromRowOne) {

@@ -3,6 +3,7 @@
 // and the debug flag at their start state, the language back to Kr, and a scratch asset
 // folder to write table assets into.
 
+#include "tests/support/Repository.h"
 #include "foundation/Debugx.h"
 #include "foundation/LanguageHelper.h"
 #include "foundation/Logx.h"
@@ -48,7 +49,7 @@ protected:
 
     // The repository's own asset folder.
     static std::filesystem::path repositoryAssets() {
-        return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+        return testing_support::repositoryRoot() / "assets";
     }
 
     std::vector<std::string> errors() const { return logsOf(engine::LogType::Error); }

@@ -62,13 +62,18 @@ protected:
 };
 
 TEST_F(GameTableHelperTest, TheRegistryLoadsEveryTableInItsOrder) {
-    // With no asset at all, each load reports its path: the messages give the load order.
+    // With no asset at all, each load reports its path under the table's name: the messages
+    // give the load order.
     registry().initialize(kPair);
     EXPECT_EQ(registry().tableCount(), 58);
     std::vector<std::string> order;
-    const std::string prefix = "text is null, not found Table/";
+    const std::string missing = "): text is null, not found Table/";
     for (const std::string& error : errors()) {
-        if (error.starts_with(prefix)) order.push_back(error.substr(prefix.size()));
+        const size_t at = error.find(missing);
+        if (at == std::string::npos) continue;
+        const std::string asset = error.substr(at + missing.size());
+        EXPECT_NE(error.find(" (Table/" + asset + missing), std::string::npos) << error;
+        order.push_back(asset);
     }
     const std::vector<std::string> expected = {
         "ItemTable", "CarTable", "Car_ExpTable", "Parts_UpgradeTable", "Special_PartsTable", "Special_Parts_EquipTable",
@@ -192,8 +197,9 @@ TEST_F(GameTableHelperTest, AStringRowWithoutTheLanguageColumnKeepsTheEmptyText)
     writeTables({{"StringTable", strings}});
     LanguageHelper::language = eLanguage::En;
     registry().initialize(kPair);
-    EXPECT_EQ(errors(), (std::vector<std::string>{"Failed parse string table, id 5, code short",
-                                                  "the row has 3 cells, no text column 3 for the language 1"}));
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "String (Table/StringTable): line 2: Failed parse string table, id 5, code short",
+                            "String (Table/StringTable): line 2: the row has 3 cells, no text column 3 for the language 1"}));
     EXPECT_EQ(registry().getString(5), "");
     EXPECT_EQ(registry().getString("short"), "") << "the row is there, without its text";
     EXPECT_EQ(registry().getString(6), "english") << "the rows after it load";

@@ -198,7 +198,8 @@ TEST_F(SettingsTest, AMissingAssetIsLoggedOnceAndNotReadAgain) {
     const GameSettings& first = GameSettings::instance();
     EXPECT_FALSE(GameSettings::isAssetLoaded());
     EXPECT_EQ(first.shop().maxCardPackBuyCount, 8) << "the defaults stand in";
-    EXPECT_EQ(logsOf(engine::LogType::Error), (std::vector<std::string>{"Failed to load settings Settings/GameSettings"}));
+    EXPECT_EQ(logsOf(engine::LogType::Error),
+              (std::vector<std::string>{"Failed to load settings Settings/GameSettings: the defaults are used (no such asset)"}));
 
     // The asset appearing later changes nothing: the disk is not read again.
     writeSettings("GameSettings", R"({"m_shop": {"maxCardPackBuyCount": 3}})");
@@ -223,7 +224,7 @@ TEST_F(SettingsTest, AMalformedAssetIsReportedAndGivesAllTheDefaults) {
     };
     const Case cases[] = {
         {"{ \"m_shop\": ", "not valid JSON"},
-        {"", "Failed to read settings"},
+        {"", "(the asset is empty)"},
         {"[1, 2]", "expected an object"},
         // One bad field spoils the record: no half-read settings.
         {R"({"m_game": {"reviewStageId": 9}, "m_shop": {"maxCardPackBuyCount": "eight"}})", "m_shop.maxCardPackBuyCount"},
@@ -239,9 +240,67 @@ TEST_F(SettingsTest, AMalformedAssetIsReportedAndGivesAllTheDefaults) {
         EXPECT_FALSE(GameSettings::isAssetLoaded()) << c.text;
         EXPECT_EQ(s.game().reviewStageId, 3) << c.text;
         EXPECT_EQ(JsonHelper::toNode(s), JsonHelper::toNode(GameSettings{})) << c.text;
-        EXPECT_TRUE(logged(engine::LogType::Error, "Failed to read settings Settings/GameSettings: the defaults are used"))
-            << c.text;
-        EXPECT_TRUE(loggedContaining(c.mentions)) << c.text;
+        // One line, whatever the logger's level, with the reader's reason in it.
+        const std::vector<std::string> errors = logsOf(engine::LogType::Error);
+        ASSERT_EQ(errors.size(), 1u) << c.text;
+        EXPECT_TRUE(errors[0].starts_with("Failed to read settings Settings/GameSettings: the defaults are used (")) << errors[0];
+        EXPECT_NE(errors[0].find(c.mentions), std::string::npos) << errors[0];
+    }
+}
+
+// A value of `depth` arrays one inside the other, or objects under the key "k"; closed or not.
+std::string deeplyNested(size_t depth, bool objects, bool closed = true) {
+    std::string text;
+    text.reserve(depth * 5 + 1);
+    for (size_t level = 0; level < depth; ++level) text += objects ? R"({"k":)" : "[";
+    if (objects) text += "0";
+    if (closed) text.append(depth, objects ? '}' : ']');
+    return text;
+}
+
+TEST_F(SettingsTest, DeeplyNestedAssetsAreRefusedAndKeepTheDefaults) {
+    constexpr size_t kHostile = 100'000;
+    const size_t pastLimit = static_cast<size_t>(JsonHelper::kMaxDepth) + 1;
+    struct Case {
+        const char* what;
+        std::string name;  // the asset
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"arrays under a known key", "GameSettings",
+         R"({"m_game": {"reviewStageId": )" + deeplyNested(kHostile, false) + "}}"},
+        {"objects under a known key", "GameSettings", R"({"m_shop": )" + deeplyNested(kHostile, true) + "}"},
+        {"one level past the limit", "GameSettings", R"({"m_game": {"reviewStageId": )" + deeplyNested(pastLimit, false) + "}}"},
+        {"arrays at the top level", "GameSettings", deeplyNested(kHostile, false)},
+        {"objects at the top level", "GameSettings", deeplyNested(kHostile, true)},
+        {"unclosed arrays", "GameSettings", R"({"m_game": {"reviewStageId": )" + deeplyNested(kHostile, false, false)},
+        {"arrays under an unknown key", "DebugSettings", R"({"m_isDebug": true, "unknown": )" + deeplyNested(kHostile, false) + "}"},
+        {"objects under an unknown key", "DebugSettings", R"({"unknown": )" + deeplyNested(kHostile, true) + "}"},
+        {"unclosed objects under an unknown key", "DebugSettings", R"({"unknown": )" + deeplyNested(kHostile, true, false)},
+        // The record of key pairs is parsed without JsonHelper's reports.
+        {"arrays under an unknown key, key pairs", "AESSettings", R"({"unknown": )" + deeplyNested(kHostile, false) + "}"},
+        {"objects at the top level, key pairs", "AESSettings", deeplyNested(kHostile, true)},
+        {"unclosed arrays, key pairs", "AESSettings", R"({"table": )" + deeplyNested(kHostile, false, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Runtime::instance().reset();
+        engine::Resources::setRootFolder(root);
+        clearLogs();
+        writeSettings(c.name, c.text);
+        if (c.name == "GameSettings") {
+            EXPECT_EQ(GameSettings::instance().game().reviewStageId, 3);
+            EXPECT_FALSE(GameSettings::isAssetLoaded());
+            EXPECT_EQ(JsonHelper::toNode(GameSettings::instance()), JsonHelper::toNode(GameSettings{}));
+        } else if (c.name == "DebugSettings") {
+            EXPECT_FALSE(DebugSettings::isAssetLoaded());
+            EXPECT_EQ(JsonHelper::toNode(DebugSettings::instance()), JsonHelper::toNode(DebugSettings{}));
+        } else {
+            EXPECT_FALSE(AESSettings::isAssetLoaded());
+            EXPECT_TRUE(AESSettings::instance().table.isEmpty() && AESSettings::instance().db.isEmpty());
+        }
+        EXPECT_TRUE(loggedContaining("Settings/" + c.name));
+        EXPECT_FALSE(logsOf(engine::LogType::Error).empty());
     }
 }
 
@@ -263,6 +322,28 @@ TEST_F(SettingsTest, NothingOfTheKeyPairsReachesTheLog) {
                   (std::vector<std::string>{"Failed to read settings Settings/AESSettings: the defaults are used"}));
         EXPECT_FALSE(loggedContaining("SECRET"));
     }
+}
+
+TEST_F(SettingsTest, WithTheLoggerOffABadAssetIsStillOneLineNamingItAndItsField) {
+    // A release run: the debug settings turn the game's logger off.
+    KorvaneHelper::Logx::setLevel(KorvaneHelper::Logx::eLevel::Off);
+    writeSettings("GameSettings", R"({"m_shop": {"maxCardPackBuyCount": "eight"}})");
+    EXPECT_FALSE(GameSettings::isAssetLoaded());
+    EXPECT_EQ(logsOf(engine::LogType::Error),
+              (std::vector<std::string>{"Failed to read settings Settings/GameSettings: the defaults are used (JsonHelper: "
+                                        "cannot read GameSettings: m_shop.maxCardPackBuyCount: expected an integer, found "
+                                        "\"eight\")"}));
+    EXPECT_EQ(GameSettings::loadFailure(), logsOf(engine::LogType::Error).front());
+    EXPECT_EQ(KorvaneHelper::Logx::level(), KorvaneHelper::Logx::eLevel::Off) << "the logger stays as it was set";
+
+    // A missing asset too, and a good one reports nothing.
+    EXPECT_FALSE(BuildSettings::isAssetLoaded());
+    EXPECT_EQ(logsOf(engine::LogType::Error).back(), "Failed to load settings Settings/BuildSettings: the defaults are used (no such asset)");
+    writeSettings("AdSettings", "{}");
+    clearLogs();
+    EXPECT_TRUE(AdSettings::isAssetLoaded());
+    EXPECT_TRUE(AdSettings::loadFailure().empty());
+    EXPECT_TRUE(logs().empty());
 }
 
 // ---- helpers over the lists ----

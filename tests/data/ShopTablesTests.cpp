@@ -264,7 +264,9 @@ TEST_F(ShopTablesTest, TheSalePercentIsDrawnAmongTheCategorysRowsByWeight) {
               "2\t4\t30\t3\n"
               "3\t4\t50\t0\n"   // never drawn
               "4\t5\t20\t1\n"
-              "5\t2\t40\t0\n"); // a category whose rows weigh nothing
+              "5\t2\t40\t0\n"   // a category whose rows weigh nothing
+              "6\t2\t60\t0\n"
+              "7\t2\t80\t0\n");
     engine::Random::seed(3);
     std::map<int32_t, int32_t> drawn;
     for (int32_t k = 0; k < 400; ++k) ++drawn[table.getSalePercent(eShopCategory::Parts)];
@@ -274,7 +276,12 @@ TEST_F(ShopTablesTest, TheSalePercentIsDrawnAmongTheCategorysRowsByWeight) {
     EXPECT_EQ(drawn.count(50), 0u);
     EXPECT_EQ(table.getSalePercent(eShopCategory::Car), 20);
     EXPECT_EQ(table.getSalePercent(eShopCategory::Package), 0) << "no sale rows";
-    EXPECT_EQ(table.getSalePercent(eShopCategory::CardPack), 40) << "no weight: the selector's entry 0";
+
+    // Without any weight every row of the category is as likely: not always the first.
+    std::map<int32_t, int32_t> unweighted;
+    for (int32_t k = 0; k < 9000; ++k) ++unweighted[table.getSalePercent(eShopCategory::CardPack)];
+    EXPECT_EQ(unweighted.size(), 3u);
+    for (const int32_t percent : {40, 60, 80}) EXPECT_NEAR(unweighted[percent], 3000, 250) << percent;
 }
 
 // ---- the package's type ----

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,57 @@ TEST_F(TableRowTest, FloatCellsAreCutToHundredths) {
     int32_t i = 1;
     EXPECT_EQ(m_row.toFloat(std::vector<std::string_view>{"7", "1.2.3"}, i), 0.0f);
     EXPECT_EQ(errors(), std::vector<std::string>{failure("1.2.3")});
+}
+
+// No number reader gives an infinity or NaN: a text too large for a float, or one whose cut to
+// hundredths overflows the float, is a failure of its cell and reads 0.
+TEST_F(TableRowTest, NumberCellsNeverReadAsNonFinite) {
+    struct Case {
+        std::string_view cell;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        // The value is a float, its product with 100 is not.
+        {"1e37", "number out of range"},
+        {"3.4e38", "number out of range"},
+        {"-3.4e38", "number out of range"},
+        {"3.5e36", "number out of range"},
+        // Too large for a float at all, or no number.
+        {"1e39", "number out of range"},
+        {"inf", "not a number of the expected form"},
+        {"-inf", "not a number of the expected form"},
+        {"nan", "not a number of the expected form"},
+        {"Infinity", "not a number of the expected form"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cell));
+        clearLogs();
+        int32_t i = 1;
+        EXPECT_EQ(m_row.toFloat(std::vector<std::string_view>{"7", c.cell}, i), 0.0f);
+        EXPECT_EQ(i, 2);
+        EXPECT_EQ(errors(), std::vector<std::string>{failure(c.cell, c.why)});
+    }
+    // Just inside: the cut of 3.3e36 is still a float.
+    clearLogs();
+    int32_t i = 1;
+    const float large = m_row.toFloat(std::vector<std::string_view>{"7", "3.3e36"}, i);
+    EXPECT_TRUE(std::isfinite(large));
+    EXPECT_NEAR(large, 3.3e36f, 1e31f);
+    EXPECT_TRUE(errors().empty());
+
+    // The uncut readers: a float, a double and list pieces.
+    for (const std::string_view cell : {"1e39", "inf", "nan"}) {
+        SCOPED_TRACE(std::string(cell));
+        i = 1;
+        EXPECT_EQ(m_row.toType<float>(std::vector<std::string_view>{"7", cell}, i), 0.0f);
+        i = 1;
+        const std::string list = "1," + std::string(cell);
+        EXPECT_EQ(m_row.toList<float>(std::vector<std::string_view>{"7", list}, ',', i), std::vector<float>{});
+    }
+    i = 1;
+    EXPECT_EQ(m_row.toType<double>(std::vector<std::string_view>{"7", "1e309"}, i), 0.0);
+    i = 1;
+    EXPECT_EQ(m_row.toType<double>(std::vector<std::string_view>{"7", "1e37"}, i), 1e37) << "within a double";
 }
 
 TEST_F(TableRowTest, DecimalCellsAreExact) {

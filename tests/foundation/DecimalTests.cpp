@@ -345,9 +345,11 @@ TEST_F(DecimalTest, TruncateAndRoundHalfToEven) {
 }
 
 // The shop's price of a good after repeated purchases and a sale: the raised price in single
-// precision, taken as a decimal, the sale taken off in decimal, truncated.
+// precision, taken as a decimal, the sale taken off in decimal, truncated. The product of the
+// three factors is exact (128 bits hold any three 32-bit factors) before it becomes a float.
 int32_t shopPrice(int32_t currencyValue, int32_t salePercent, int32_t purchaseNumber, int32_t priceUpPercent) {
-    const float raise = static_cast<float>(currencyValue * purchaseNumber * priceUpPercent) * 0.01f;
+    const __int128 product = static_cast<__int128>(currencyValue) * purchaseNumber * priceUpPercent;
+    const float raise = static_cast<float>(product) * 0.01f;
     const float raised = static_cast<float>(currencyValue) + raise;
     Decimal price = Decimal::fromFloat(raised);
     if (salePercent != 0) price = price - price * salePercent / 100;
@@ -369,6 +371,9 @@ TEST_F(DecimalTest, ShopPriceFormula) {
         {51587, 0, 19, 15, 198610},
         {51587, 30, 19, 15, 139027},
         {25666, 33, 17, 33, 113666},
+        // A product of 10^10, past 32 bits: raised by 10^8.
+        {100000, 0, 1000, 100, 100100000},
+        {100000, 30, 1000, 100, 70070000},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(shopPrice(c.currencyValue, c.salePercent, c.purchaseNumber, c.priceUpPercent), c.expected)

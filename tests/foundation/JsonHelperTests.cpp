@@ -409,5 +409,92 @@ TEST_F(JsonHelperTest, DocumentsBuiltByHand) {
     EXPECT_FALSE(JsonHelper::parse("").has_value());
 }
 
+
+// ---- hostile nesting ----
+
+// `depth` containers, one inside the other: arrays ("[[[]]]") or objects under the key "k"
+// ({"k":{"k":{}}}), or both taking turns; closed or left open.
+enum class eNest { Arrays, Objects, Mixed };
+
+std::string nested(size_t depth, eNest kind, bool closed = true) {
+    std::string text;
+    std::string closing;
+    text.reserve(depth * 5);
+    closing.reserve(depth);
+    for (size_t level = 0; level < depth; ++level) {
+        const bool array = kind == eNest::Arrays || (kind == eNest::Mixed && level % 2 == 0);
+        text += array ? "[" : R"({"k":)";
+        closing += array ? ']' : '}';
+    }
+    // The innermost object needs a value under its key.
+    if (!closing.empty() && closing.back() == '}') text += "0";
+    if (closed) text.append(closing.rbegin(), closing.rend());
+    return text;
+}
+
+TEST_F(JsonHelperTest, NestingUpToTheLimitIsRead) {
+    for (const eNest kind : {eNest::Arrays, eNest::Objects, eNest::Mixed}) {
+        const std::string inner = nested(JsonHelper::kMaxDepth - 1, kind);
+        const std::optional<Json> top = JsonHelper::parse(nested(JsonHelper::kMaxDepth, kind));
+        ASSERT_TRUE(top.has_value());
+        // Under an unknown key of a record: the record's own level is the outermost one.
+        const std::optional<CarRecord> car = JsonHelper::fromJson<CarRecord>(R"({"m_id":4,"extra":)" + inner + "}");
+        ASSERT_TRUE(car.has_value());
+        EXPECT_EQ(car->m_id, 4);
+    }
+    EXPECT_EQ(errorCount(), 0u);
+}
+
+TEST_F(JsonHelperTest, NestingPastTheLimitIsRefusedWithoutACrash) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* expectedLog;
+    };
+    constexpr size_t kHostile = 100'000;
+    const size_t pastLimit = JsonHelper::kMaxDepth + 1;
+    const Case cases[] = {
+        {"arrays at the top level", nested(kHostile, eNest::Arrays), "nested deeper than"},
+        {"objects at the top level", nested(kHostile, eNest::Objects), "nested deeper than"},
+        {"arrays and objects in turn", nested(kHostile, eNest::Mixed), "nested deeper than"},
+        {"one level past the limit", nested(pastLimit, eNest::Arrays), "nested deeper than"},
+        {"arrays under a known key", R"({"m_id":)" + nested(kHostile, eNest::Arrays) + "}", "nested deeper than"},
+        {"objects under a known key", R"({"m_position":)" + nested(kHostile, eNest::Objects) + "}", "nested deeper than"},
+        {"arrays under an unknown key", R"({"m_id":1,"extra":)" + nested(kHostile, eNest::Arrays) + "}",
+         "nested deeper than"},
+        {"objects under an unknown key", R"({"extra":)" + nested(kHostile, eNest::Objects) + R"(,"m_id":1})",
+         "nested deeper than"},
+        // Left open: the depth is met before the end of the text.
+        {"unclosed arrays", nested(kHostile, eNest::Arrays, false), "nested deeper than"},
+        {"unclosed objects under a key", R"({"m_id":)" + nested(kHostile, eNest::Objects, false), "nested deeper than"},
+        {"unclosed within the limit", nested(10, eNest::Arrays, false), "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearLogs();
+        EXPECT_FALSE(JsonHelper::fromJson<CarRecord>(c.text).has_value());
+        EXPECT_EQ(errorCount(), 1u);
+        EXPECT_TRUE(loggedErrorContaining(c.expectedLog));
+        EXPECT_TRUE(loggedErrorContaining("CarRecord"));
+        clearLogs();
+        EXPECT_FALSE(JsonHelper::parse(c.text).has_value());
+        EXPECT_EQ(errorCount(), 1u);
+        // The quiet form refuses it too, and says nothing.
+        clearLogs();
+        EXPECT_FALSE(JsonHelper::tryParse(c.text).has_value());
+        EXPECT_TRUE(logs().empty());
+    }
+}
+
+// Writing and copying recurse into a document; what a reader can produce stays within the
+// limit, so both have bounded work on anything read from a text.
+TEST_F(JsonHelperTest, ADocumentReadAtTheLimitCopiesAndWritesBack) {
+    const std::string text = nested(JsonHelper::kMaxDepth, eNest::Mixed);
+    const std::optional<Json> node = JsonHelper::parse(text);
+    ASSERT_TRUE(node.has_value());
+    const Json copy = *node;  // NOLINT(performance-unnecessary-copy-initialization): the copy is the point
+    EXPECT_EQ(JsonHelper::dump(copy), text);
+}
+
 }  // namespace
 }  // namespace foundation_tests

@@ -127,27 +127,53 @@ TEST_F(ProbabilityHelperTest, ADrawEqualToTheTotalAlwaysHitsAnEntry) {
     EXPECT_GT(shortSums, 100);
 }
 
-TEST_F(ProbabilityHelperTest, WithoutAPositiveWeightTheSelectorGivesZero) {
+TEST_F(ProbabilityHelperTest, WithoutAPositiveWeightEveryEntryIsEquallyLikely) {
     engine::Random::seed(11);
     Selector empty;
     EXPECT_EQ(empty.selectId(), 0);
 
-    Selector zeros;
-    zeros.add(5, 0.0f);
-    zeros.add(6, 0.0f);
+    Selector two;
+    two.add(5, 0.0f);
+    two.add(6, 0.0f);
+    const auto halves = countIds(two, 20000);
+    EXPECT_EQ(halves.size(), 2u);
+    EXPECT_NEAR(halves.at(5), 10000, 400);
+    EXPECT_NEAR(halves.at(6), 10000, 400);
+
+    // A new selector for every draw, as the tables build them: after one shuffle of three
+    // entries the first place is not equally likely (9, 10 and 8 of 27 ways), so the choice
+    // must not be that place.
+    std::map<int32_t, int> thirds;
+    for (int i = 0; i < 30000; ++i) {
+        Selector three;
+        three.add(1, 0.0f);
+        three.add(2, 0.0f);
+        three.add(3, 0.0f);
+        ++thirds[three.selectId()];
+    }
+    EXPECT_EQ(thirds.size(), 3u);
+    for (int32_t id = 1; id <= 3; ++id) EXPECT_NEAR(thirds.at(id), 10000, 400) << id;
+
+    // Weights of 0 or less all count as no weight.
     Selector negative;
     negative.add(8, -2.0f);
-    for (int i = 0; i < 200; ++i) {
-        EXPECT_EQ(zeros.selectId(), 0);
-        EXPECT_EQ(negative.selectId(), 0);
-    }
-    // A negative weight is never chosen and takes no share from the others.
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(negative.selectId(), 8);
+    Selector zeroAndNegative;
+    zeroAndNegative.add(1, -5.0f);
+    zeroAndNegative.add(2, 0.0f);
+    const auto split = countIds(zeroAndNegative, 20000);
+    EXPECT_NEAR(split.at(1), 10000, 400);
+    EXPECT_NEAR(split.at(2), 10000, 400);
+
+    // While a weight is positive, a negative one is never chosen and takes no share.
     Selector mixed;
     mixed.add(1, -5.0f);
     mixed.add(2, 1.0f);
     mixed.add(3, 1.0f);
+    mixed.add(4, 0.0f);
     const auto counts = countIds(mixed, 20000);
     EXPECT_EQ(counts.count(1), 0u);
+    EXPECT_EQ(counts.count(4), 0u);
     EXPECT_NEAR(counts.at(2), 10000, 400);
     EXPECT_NEAR(counts.at(3), 10000, 400);
 }

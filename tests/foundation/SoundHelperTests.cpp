@@ -1,5 +1,6 @@
 // The sound service on the null audio driver with the placeholder clips of assets/Sounds:
 // music changes and their fades, the effect channels, sequences, the option switches.
+#include "tests/support/Repository.h"
 #include "foundation/OptionHelper.h"
 #include "foundation/SoundHelper.h"
 
@@ -64,7 +65,7 @@ constexpr int32_t kMusicOnce = 11; // played once
 constexpr int32_t kMissing = 99;   // no such file
 
 std::filesystem::path repositoryAssets() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+    return testing_support::repositoryRoot() / "assets";
 }
 
 class SoundHelperTest : public FoundationTest {

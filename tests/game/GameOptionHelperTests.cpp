@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 namespace game_tests {
 namespace {
@@ -23,39 +25,36 @@ class GameOptionTest : public GameTest {};
 TEST_F(GameOptionTest, StartUpSettlesTheStoredOptionsByLanguage) {
     const int32_t top = engine::QualitySettings::levelCount() - 1;
     ASSERT_GE(top, 1);
-    struct Case {
-        const char* name;
-        eLanguage language;
-        std::optional<int32_t> storedQuality;
-        std::optional<int32_t> storedUnit;
-        int32_t quality;  // the field, the stored key and the engine's level
-        eSpeedUnit unit;  // the field and the stored key
-    };
-    const Case cases[] = {
-        {"first start, English", eLanguage::En, std::nullopt, std::nullopt, 0, eSpeedUnit::MPH},
-        {"first start, Korean", eLanguage::Kr, std::nullopt, std::nullopt, 0, eSpeedUnit::KMH},
-        {"first start, German", eLanguage::De, std::nullopt, std::nullopt, 0, eSpeedUnit::KMH},
-        {"KMH kept in English", eLanguage::En, 1, 0, 1, eSpeedUnit::KMH},
-        {"MPH kept in Korean", eLanguage::Kr, 0, 1, 0, eSpeedUnit::MPH},
-        {"stored Unknown, English", eLanguage::En, top, 2, top, eSpeedUnit::MPH},
-        {"stored Unknown, Korean", eLanguage::Kr, 1, 2, 1, eSpeedUnit::KMH},
-        {"out of range, English", eLanguage::En, top + 5, 7, top, eSpeedUnit::MPH},
-        {"out of range, Korean", eLanguage::Kr, -4, -1, 0, eSpeedUnit::KMH},
-    };
-    for (const Case& c : cases) {
-        m_store->deleteAll();
-        engine::QualitySettings::setQualityLevel(c.quality == top ? 0 : top);  // another level before
-        LanguageHelper::language = c.language;
-        if (c.storedQuality) m_store->setInt("GrahpicQualityLevel", *c.storedQuality);
-        if (c.storedUnit) m_store->setInt("SpeedUnit", *c.storedUnit);
+    // Every language against every stored quality and unit: absent, each value, out of range.
+    const std::optional<int32_t> qualities[] = {std::nullopt, 0, 1, top, top + 5, -4};
+    const std::optional<int32_t> units[] = {std::nullopt, 0, 1, 2, 7, -1};
+    for (eLanguage language : {eLanguage::En, eLanguage::Kr, eLanguage::De}) {
+        for (const std::optional<int32_t>& storedQuality : qualities) {
+            for (const std::optional<int32_t>& storedUnit : units) {
+                m_store->deleteAll();
+                LanguageHelper::language = language;
+                if (storedQuality) m_store->setInt("GrahpicQualityLevel", *storedQuality);
+                if (storedUnit) m_store->setInt("SpeedUnit", *storedUnit);
+                // Never chosen or below the levels: 0; above them: the top level.
+                const int32_t quality = storedQuality ? std::clamp(*storedQuality, 0, top) : 0;
+                // A unit never chosen, Unknown or no unit at all: by language.
+                const bool chosen = storedUnit && (*storedUnit == 0 || *storedUnit == 1);
+                const eSpeedUnit unit = chosen ? static_cast<eSpeedUnit>(*storedUnit)
+                                               : (language == eLanguage::En ? eSpeedUnit::MPH : eSpeedUnit::KMH);
+                engine::QualitySettings::setQualityLevel(quality == top ? 0 : top);  // another level before
 
-        GameOptionHelper options;
-        options.initialize();
-        EXPECT_EQ(options.graphicQualityLevel(), c.quality) << c.name;
-        EXPECT_EQ(m_store->getInt("GrahpicQualityLevel", -100), c.quality) << c.name;
-        EXPECT_EQ(engine::QualitySettings::getQualityLevel(), c.quality) << c.name;
-        EXPECT_EQ(options.speedUnit(), c.unit) << c.name;
-        EXPECT_EQ(m_store->getInt("SpeedUnit", -100), static_cast<int32_t>(c.unit)) << c.name;
+                GameOptionHelper options;
+                options.initialize();
+                const std::string name = KorvaneHelper::SystemHelper::getEnumName(language) + " quality " +
+                                         (storedQuality ? std::to_string(*storedQuality) : "absent") + " unit " +
+                                         (storedUnit ? std::to_string(*storedUnit) : "absent");
+                EXPECT_EQ(options.graphicQualityLevel(), quality) << name;
+                EXPECT_EQ(m_store->getInt("GrahpicQualityLevel", -100), quality) << name;
+                EXPECT_EQ(engine::QualitySettings::getQualityLevel(), quality) << name;
+                EXPECT_EQ(options.speedUnit(), unit) << name;
+                EXPECT_EQ(m_store->getInt("SpeedUnit", -100), static_cast<int32_t>(unit)) << name;
+            }
+        }
     }
 }
 

@@ -1,21 +1,21 @@
 #pragma once
-// Fixture of the game-library tests that read tables: the table tests' scratch asset folder
-// (DataTableTest), where a test writes the few tables it needs (TAB-separated rows under a
-// header line) and loads them into the game's registry; tables it does not write load empty,
-// and the load's reports of them are cleared.
+// Fixture of the game-library tests that read tables: a test writes the few tables it needs
+// (TAB-separated rows under a header line) into the scratch asset folder and loads them into
+// the game's registry; tables it does not write load empty, and the load's reports of them are
+// cleared.
 
 #include "data/GameTableHelper.h"
 
 #include "foundation/Crypto.h"
 
-#include "tests/data/DataTableTest.h"
+#include "tests/game/GameTest.h"
 
 #include <map>
 #include <string>
 
 namespace game_tests {
 
-class GameTableTest : public data_tests::DataTableTest {
+class GameTableTest : public GameTest {
 protected:
     // Loads the registry with the tables named by asset stem ("CarTable") holding the rows.
     void loadTables(const std::map<std::string, std::string>& rows) {

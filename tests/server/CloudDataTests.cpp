@@ -21,8 +21,6 @@ using KorvaneHelper::Crypto;
 using KorvaneHelper::JsonHelper;
 using KorvaneHelper::PlayerPrefsNodes;
 
-const Crypto kPair{"AAECAwQFBgcICQoLDA0ODw==", "EBESExQVFhcYGRobHB0eHw=="};
-const Crypto kOtherPair{"AAECAwQFBgcICQoLDA0ODw==", "ICEiIyQlJicoKSorLC0uLw=="};
 
 class CloudTest : public ServerTest {
 protected:
@@ -83,7 +81,9 @@ TEST_P(CloudRoundTripTest, ARestoredBlobBringsBackTheDatabasesAndPreferencesInOn
     const std::string packed = parser(*server).getData();
     const auto data = JsonHelper::fromJson<CloudDataParser::Data>(packed);
     ASSERT_TRUE(data);
-    if (GetParam()) EXPECT_EQ(data->db.find('{'), std::string::npos) << "the database part is enciphered";
+    if (GetParam()) {
+        EXPECT_EQ(data->db.find('{'), std::string::npos) << "the database part is enciphered";
+    }
     const std::string storedA = store().getString("A");
 
     server->getDB<TestDB>("A")->m_value = 9;

@@ -46,11 +46,11 @@ public:
         calls->push_back("tab " + std::to_string(static_cast<int>(tab)) + (isFirst ? " first" : " not first"));
     }
     bool isRaceScene() const override { return raceScene; }
-    void loadLobby(int32_t state, KorvaneHelper::Args args) override { calls->push_back("loadLobby " + describe(state, args)); }
-    void setLobbyState(int32_t state, KorvaneHelper::Args args) override { calls->push_back("lobbyState " + describe(state, args)); }
+    void loadLobby(eLobbyState state, KorvaneHelper::Args args) override { calls->push_back("loadLobby " + describe(state, args)); }
+    void setLobbyState(eLobbyState state, KorvaneHelper::Args args) override { calls->push_back("lobbyState " + describe(state, args)); }
 
-    static std::string describe(int32_t state, const KorvaneHelper::Args& args) {
-        std::string text = std::to_string(state);
+    static std::string describe(eLobbyState state, const KorvaneHelper::Args& args) {
+        std::string text = std::to_string(static_cast<int32_t>(state));
         for (const std::any& a : args) {
             const auto* tab = std::any_cast<eShopCategory>(&a);
             text += tab ? " tab " + std::to_string(static_cast<int>(*tab)) : " ?";
@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{13, "Maxed", "center Oops | Maxed"},
                       ErrorCase{14, "Maxed", "center Oops | Maxed"},
                       ErrorCase{25, "Error 25", "center Oops | Error 25"},
-                      ErrorCase{777, "Error 777", "center Oops | Error 777"}));
+                      ErrorCase{777, "Error 777", "center Oops | Error 777"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& info) { return "Code" + std::to_string(info.param.code); });
 
 TEST_F(GameServerTest, TheShopOffersOkOpensTheCurrencyShopAndCancelDoesNothing) {
     server->openErrorMsgBox(5, {}, "x");
@@ -185,7 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ShopWalkCase{true, false, false, {"closeUntil UIShopWindow", "tab 3 not first"}},
                       ShopWalkCase{true, false, true, {"closeUntil UIShopWindow", "tab 3 not first"}},
                       ShopWalkCase{false, false, true, {"loadLobby 5 tab 3"}},
-                      ShopWalkCase{false, false, false, {"closeAll", "lobbyState 5 tab 3"}}));
+                      ShopWalkCase{false, false, false, {"closeAll", "lobbyState 5 tab 3"}}),
+    [](const ::testing::TestParamInfo<ShopWalkCase>& info) {
+        const ShopWalkCase& c = info.param;
+        return std::string(c.shopOpen ? "ShopOpen" : "ShopClosed") + (c.onTop ? "OnTop" : "") + (c.race ? "InRace" : "InLobby");
+    });
 
 TEST_F(GameServerTest, TheRestoreHookProtocolsAreTheBuyingRefreshOilAndDailyRefreshOnes) {
     std::set<int32_t> hooked;

@@ -16,8 +16,6 @@ using KorvaneHelper::AES;
 using KorvaneHelper::Crypto;
 using KorvaneHelper::JsonHelper;
 
-const Crypto kPair{"AAECAwQFBgcICQoLDA0ODw==", "EBESExQVFhcYGRobHB0eHw=="};
-const Crypto kOtherPair{"AAECAwQFBgcICQoLDA0ODw==", "ICEiIyQlJicoKSorLC0uLw=="};
 const std::vector<std::string> kNine{"User", "Car", "Campaign", "Item", "Race", "Shop", "CoolTime", "Mission", "DailyRace"};
 
 std::string plainOf(const std::string& stored, const Crypto& crypto) {
@@ -113,7 +111,9 @@ TEST_P(DamagedTest, EveryValueIsKeptAsideRawAndAllNineStartFresh) {
         EXPECT_EQ(store().getString(name + ".bad"), before[name].second) << name << " kept byte for byte";
         EXPECT_TRUE(isFresh(name, plainOf(store().getString(name), crypto)));
     }
-    if (store().kindOf("Item.bad") == engine::PreferenceKind::Int) EXPECT_EQ(store().getInt("Item.bad"), 5);
+    if (store().kindOf("Item.bad") == engine::PreferenceKind::Int) {
+        EXPECT_EQ(store().getInt("Item.bad"), 5);
+    }
 
     // The next start is clean.
     engine::destroyImmediate(server->gameObject());

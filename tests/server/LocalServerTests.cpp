@@ -73,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveRuleCase{false, true, false, false, {"callback ok @1"}},
                       SaveRuleCase{false, true, true, true, {"callback ok @2"}},
                       SaveRuleCase{false, false, false, false, {"box 5 5 @1", "callback error @1"}},
-                      SaveRuleCase{false, false, true, false, {"box 5 5 @1", "callback error @1"}}));
+                      SaveRuleCase{false, false, true, false, {"box 5 5 @1", "callback error @1"}}),
+    [](const ::testing::TestParamInfo<SaveRuleCase>& info) {
+        const SaveRuleCase& c = info.param;
+        return std::string(c.flagged ? "Flagged" : "Unflagged") + (c.success ? "Success" : "Error") + (c.debug ? "DebugOn" : "DebugOff");
+    });
 
 TEST_F(ServerTest, AFlaggedReadOnlyFetchRewritesTheDatabase) {
     TestServer* server = makeServer();
@@ -109,7 +113,15 @@ TEST_P(ErrorFetchTest, AnErrorsFetchedDatabaseIsWrittenAtTheNextSavePoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, ErrorFetchTest,
-                         ::testing::Values(NextSavePoint::FlaggedSuccess, NextSavePoint::Pause, NextSavePoint::Quit));
+                         ::testing::Values(NextSavePoint::FlaggedSuccess, NextSavePoint::Pause, NextSavePoint::Quit),
+                         [](const ::testing::TestParamInfo<NextSavePoint>& info) {
+                             switch (info.param) {
+                                 case NextSavePoint::FlaggedSuccess: return std::string("FlaggedSuccess");
+                                 case NextSavePoint::Pause: return std::string("Pause");
+                                 case NextSavePoint::Quit: return std::string("Quit");
+                             }
+                             return std::string();
+                         });
 
 TEST_F(ServerTest, APauseWithNothingUsedWritesNothingAndResumingNeverWrites) {
     TestServer* server = makeServer();
@@ -284,6 +296,18 @@ TEST_F(ServerTest, ASavePointIsOneTransactionAndAFailedOneKeepsItsMarksForTheNex
     EXPECT_TRUE(server->peekDB("A")->isUsed());
     EXPECT_TRUE(server->peekDB("B")->isUsed());
     EXPECT_EQ(server->peekDB("A")->name(), "A");
+
+    // A saving answer whose save point fails still reaches its caller, after the hook.
+    LocalServer* base = server;
+    server->addProtocol(kProbe, true, writer(base, false));
+    int calls = 0;
+    server->request<ProbeAnswer>(std::make_shared<ProbeRequest>(kProbe, 11), [&](std::shared_ptr<ProbeAnswer> s2c) {
+        ++calls;
+        EXPECT_TRUE(s2c->isSuccess());
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(server->events.back(), "ios 7 @2");
+    EXPECT_TRUE(server->peekDB("A")->isUsed());
 
     // The disk still holds the previous save point, whole.
     store().reopen();

@@ -26,6 +26,10 @@ using KorvaneHelper::LocalProtocol;
 using KorvaneHelper::LocalServer;
 using KorvaneHelper::S2C;
 
+// Two database key pairs (the same IV, different keys).
+inline const KorvaneHelper::Crypto kPair{"AAECAwQFBgcICQoLDA0ODw==", "EBESExQVFhcYGRobHB0eHw=="};
+inline const KorvaneHelper::Crypto kOtherPair{"AAECAwQFBgcICQoLDA0ODw==", "ICEiIyQlJicoKSorLC0uLw=="};
+
 // A small database: a number, a text and a list.
 class TestDB : public LocalDB {
 public:

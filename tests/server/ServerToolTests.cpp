@@ -70,7 +70,13 @@ TEST_F(ServerToolTest, DumpOnAFreshFolderPrintsTheNineDatabases) {
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(one.out, dumped[3] + "\n");
     EXPECT_EQ(run("dump Nothing").status, 1);
-    EXPECT_EQ(run("").status, 2);
+}
+
+TEST_F(ServerToolTest, UsageErrorsFailAndHelpSucceeds) {
+    for (const char* args : {"", "frobnicate", "check extra", "--data"}) EXPECT_EQ(run(args).status, 1) << args;
+    const ToolRun help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("servertool [--data DIR] send"), std::string::npos) << help.out;
 }
 
 TEST_F(ServerToolTest, CheckOnADamagedFolderSaysItFellBackAndNamesTheDatabase) {

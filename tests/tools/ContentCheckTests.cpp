@@ -1,6 +1,7 @@
 // The content check against a small fixture: a self-consistent set of plain tables that passes,
 // and the same set with one fault at a time, each of which must give exactly the one problem
 // that names it. Also the name listings that the check relies on, against their enumerations.
+#include "tests/support/Repository.h"
 #include "tools/ContentCheck.h"
 
 #include "game/SoundIds.h"
@@ -98,9 +99,13 @@ Tables fixture() {
                      line({"900", "999", "0", "0", "1", "1", "0", "0", "1", "3", "0", "0", "0", "0", "0", "0",
                            "0",   "1",   "0", "0", "0", "0", "0", "0", "1", "1", "1", "1", "0", "0", "0", "0"});
     t["AI_BattleTable"] = line({"1", "101", "1", "0", "3", "1", "1", "1", "1", "1", "1", "1"});
+    // An obstacle, which has no effect, and a nitro can.
+    t["Race_ObjectTable"] =
+        line({"1", "1", "1", "0", "0", "0", "0", "212", "0"}) + line({"2", "2", "1", "1", "20", "0", "0", "218", "1"});
     t["AI_Battle_DifficultyTable"] = line({"1", "30", "0.3", "0.2", "0.5", "0.3", "0.1", "0.5", "0.4"});
-    // The daily races, one of each kind (gold 2, material 3, car card 4) and grade (3 to 6), race
-    // id kind x 10 + grade, with their refresh prices; a race of each league mode.
+    // The daily races, two of each kind (gold 2, material 3, car card 4) and grade (3 to 6), race
+    // ids kind x 10 + grade and kind x 100 + grade, with the refresh price of each kind and
+    // grade; a race of each league mode.
     const auto otherRace = [](int32_t id, int32_t type, int32_t grade) {
         return line({std::to_string(id), std::to_string(type), "0", "0", "1", "1", "0", "0", "1", std::to_string(grade),
                      "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1", "1", "1", "1", "0",
@@ -109,7 +114,7 @@ Tables fixture() {
     int32_t dailyRow = 1;
     for (int32_t type = 2; type <= 4; ++type) {
         for (int32_t grade = 3; grade <= 6; ++grade) {
-            t["RaceTable"] += otherRace(type * 10 + grade, type, grade);
+            t["RaceTable"] += otherRace(type * 10 + grade, type, grade) + otherRace(type * 100 + grade, type, grade);
             t["Race_DailyTable"] +=
                 line({std::to_string(dailyRow++), std::to_string(type), std::to_string(grade), "10"});
         }
@@ -167,14 +172,18 @@ bool replaceLine(std::string& rows, const std::string& start, const std::string&
 
 class ContentCheckTest : public data_tests::DataTableTest {
 protected:
-    // Writes the tables (every table of the game, those not given with no rows), loads them
-    // and runs the check; the problems' lines, load failures first.
-    std::vector<std::string> check(const Tables& tables, bool isDebug = false) {
+    // Writes the tables (every table of the game, those not given with no rows) under their
+    // headers ("header" where none is given), loads them and runs the check; the problems'
+    // lines, load failures first.
+    std::vector<std::string> check(const Tables& tables, bool isDebug = false, const Tables& headers = {}) {
         GameTableHelper::forEachTable(
             [&]<class B>(std::type_identity<B>, eTable, std::string_view, std::string_view asset) {
                 const std::string stem(asset.substr(asset.find('/') + 1));
                 const auto it = tables.find(stem);
-                writeAsset(std::string(asset) + ".txt", "header\n" + (it == tables.end() ? std::string() : it->second));
+                const auto header = headers.find(stem);
+                writeAsset(std::string(asset) + ".txt",
+                           (header == headers.end() ? std::string("header\n") : header->second) +
+                               (it == tables.end() ? std::string() : it->second));
             });
         GameTableHelper& registry = *GameTableHelper::instance();
         const TableLoadReport report = ContentCheck::loadTables(registry, KorvaneHelper::Crypto::empty());
@@ -200,6 +209,7 @@ struct Fault {
     const char* lineStart;    // the line replaced
     const char* replacement;  // empty: the line is removed
     const char* problem;
+    const char* secondProblem = nullptr;  // for a fault that two rows show
 };
 
 TEST_F(ContentCheckTest, EachFaultGivesTheOneProblemThatNamesIt) {
@@ -258,10 +268,39 @@ TEST_F(ContentCheckTest, EachFaultGivesTheOneProblemThatNamesIt) {
          "ItemCardPack 7001: m_itemRandGroupId 1: no entry of the group has a grade percentage above 0"},
         {"a random item without its draw", "Item_Random_RewardTable", "10001\t", "",
          "Item 10001: m_mainType Random item without an ItemRandomReward row"},
-        {"a daily race grade", "RaceTable", "26\t", "",
-         "Race: no Gold race whose first entrance grade is S (the day's races take one of each grade)"},
+        {"a daily race grade's second race", "RaceTable", "26\t", "",
+         "Race: 1 Gold race whose first entrance grade is S, 2 needed (the day's races take one of each grade, and "
+         "not the day before's while another exists)"},
         {"a daily race's refresh price", "Race_DailyTable", "1\t", "",
-         "Race 23: m_entranceCarMaxGrades no RaceDaily row for (Gold, C): its reward refresh has no price"},
+         "Race 23: m_entranceCarMaxGrades no RaceDaily row for (Gold, C): its reward refresh has no price",
+         "Race 203: m_entranceCarMaxGrades no RaceDaily row for (Gold, C): its reward refresh has no price"},
+        {"a row id below 1", "MapTable", "1\t", "1\t1\t1\t1\n-5\t1\t1\t1",
+         "Map: id -5 is not above 0: rows are looked up by ids from 1"},
+        {"a row id of 0", "MapTable", "1\t", "1\t1\t1\t1\n0\t1\t1\t1",
+         "Map: id 0 is not above 0: rows are looked up by ids from 1"},
+        {"a car type outside eCar", "CarTable", "101\t1\t3\t201\t",
+         "101\t99\t3\t201\t1\t5\t1\t1\t1\t3\t100\t50\t50\t50\t10\t10\t10\t10\t1\t1\t1\t1\t1\t1",
+         "Car 101: m_carType 99 is not an eCar value (Casual 1, Classic 2, Muscle 3, Sports 4)"},
+        {"a car grade outside eCarGrade", "CarTable", "101\t1\t3\t201\t",
+         "101\t1\t-5\t201\t1\t5\t1\t1\t1\t3\t100\t50\t50\t50\t10\t10\t10\t10\t1\t1\t1\t1\t1\t1",
+         "Car 101: m_maxGrade -5 is not an eCarGrade value (None 0, C 3, B 4, A 5, S 6)"},
+        {"a car item's grade", "ItemTable", "101\t", "101\t1\t1\t1\t0\t2\t1\t0\t1",
+         "Item 101: m_grade 2 is not an eCarGrade value (None 0, C 3, B 4, A 5, S 6)"},
+        {"an item's main type", "ItemTable", "1\t", "1\t1\t11\t1\t1\t0\t1\t0\t1",
+         "Item 1: m_mainType 11 is not an eItem value (Car 1, CarCard 2, Parts 3, SpecialParts 4, Material 5, "
+         "Currency 6, CardPack 7, NormalPackage 8, LinkPackage 9, Random 10)"},
+        {"a car type in a list", "RaceTable", "1\t1\t1\t1\t1\t",
+         "1\t1\t1\t1\t1\t1\t1\t0\t1,99,3,99\t3\t0\t1\t1\t0\t0\t0\t0\t0\t1\t100\t10\t5\t5\t0\t1\t1\t1\t1\t0\t0\t0\t0",
+         "Race 1: m_entranceCarTypes 99 is not an eCar value (Casual 1, Classic 2, Muscle 3, Sports 4)"},
+        {"a weekday outside eDay", "Shop_PackageTable", "1\t", "1\t10001\t0\t1,2,3,4,5,6,7,9\t1\t0\t0",
+         "ShopPackage 1: m_days 9 is not an eDay value (None 0, Monday 1, Tuesday 2, Wednesday 3, Thursday 4, "
+         "Friday 5, Saturday 6, Sunday 7)"},
+        {"a track item without its effect", "Race_ObjectTable", "2\t", "2\t2\t1\t0\t20\t0\t0\t218\t1",
+         "RaceObject 2: m_effectType 0 is not an eRaceObjectEffect value (NitroCharge 1, AddTime 2, Booster 3)"},
+        {"a row with a cell too many", "MissionTable", "1\t", "1\t1\t1\t7",
+         "Mission 1: line 2 has 4 cells, the row class reads 3: a cell too many shifts every later one"},
+        {"a row with an empty cell at its end", "MissionTable", "1\t", "1\t1\t1\t",
+         "Mission 1: line 2 has 4 cells, the row class reads 3: a cell too many shifts every later one"},
         {"a league mode's races", "RaceTable", "6001\t", "", "Race: no MultiPro race for its league mode"},
         {"a finishing rank's gold share", "Race_Gold_Reward_RateTable", "2\t", "",
          "Race 1: 2 racers, but no RaceGoldRewardRate row for rank 2"},
@@ -276,8 +315,50 @@ TEST_F(ContentCheckTest, EachFaultGivesTheOneProblemThatNamesIt) {
         SCOPED_TRACE(fault.what);
         Tables tables = fixture();
         ASSERT_TRUE(replaceLine(tables[fault.table], fault.lineStart, fault.replacement));
-        EXPECT_EQ(check(tables), std::vector<std::string>{fault.problem});
+        std::vector<std::string> expected{fault.problem};
+        if (fault.secondProblem) expected.emplace_back(fault.secondProblem);
+        EXPECT_EQ(check(tables), expected);
     }
+}
+
+TEST_F(ContentCheckTest, ADailyGradeWithoutRacesIsAProblem) {
+    Tables tables = fixture();
+    ASSERT_TRUE(replaceLine(tables["RaceTable"], "26\t", ""));
+    ASSERT_TRUE(replaceLine(tables["RaceTable"], "206\t", ""));
+    EXPECT_EQ(check(tables),
+              std::vector<std::string>{"Race: 0 Gold races whose first entrance grade is S, 2 needed (the "
+                                       "day's races take one of each grade, and not the day before's "
+                                       "while another exists)"});
+}
+
+// The text row reads only its language's column, but the table is read in every language:
+// a cell past the last language's column is one too many in any language.
+TEST_F(ContentCheckTest, ATextRowWithACellPastTheLastLanguageIsTooLong) {
+    Tables tables = fixture();
+    std::string& strings = tables["StringTable"];
+    strings.insert(strings.size() - 1, "\tExtra");
+    const std::vector<std::string> lines = check(tables);
+    const int32_t cells =
+        static_cast<int32_t>(KorvaneHelper::SystemHelper::getEnumValues<KorvaneHelper::eLanguage>().size()) + 2;
+    EXPECT_EQ(lines, std::vector<std::string>{"String 1: line 2 has " + std::to_string(cells) +
+                                              " cells, the row class reads " + std::to_string(cells - 1) +
+                                              ": a cell too many shifts every later one"});
+}
+
+// A column inserted into a table shows in its header too.
+TEST_F(ContentCheckTest, AHeaderWithAColumnTheRowClassDoesNotReadIsAProblem) {
+    Tables headers;
+    headers["MissionTable"] = "id\tm_missionType\tm_missionStringId\n";
+    EXPECT_EQ(check(fixture(), false, headers), std::vector<std::string>{});
+
+    headers["MissionTable"] = "id\tm_missionType\tm_new\tm_missionStringId\n";
+    Tables tables = fixture();
+    ASSERT_TRUE(replaceLine(tables["MissionTable"], "1\t", "1\t1\t0\t1"));
+    EXPECT_EQ(check(tables, false, headers),
+              (std::vector<std::string>{
+                  "Mission: the header names 4 columns, the row class reads 3: a column it does not read shifts every "
+                  "later one",
+                  "Mission 1: line 2 has 4 cells, the row class reads 3: a cell too many shifts every later one"}));
 }
 
 TEST_F(ContentCheckTest, ShippedDebugSwitchesMustBeOff) {
@@ -299,7 +380,7 @@ TEST_F(ContentCheckTest, AMissingLanguageColumnIsALoadFailure) {
 
 // The members of `enumName` in `header`, as written: (name, value), in order.
 std::vector<std::pair<std::string, int32_t>> membersOf(const std::string& header, const std::string& enumName) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / header);
+    std::ifstream in(testing_support::repositoryRoot() / header);
     std::stringstream text;
     text << in.rdbuf();
     const std::string source = text.str();
@@ -327,6 +408,20 @@ std::vector<std::pair<std::string, int32_t>> listed(std::vector<std::pair<std::s
     std::stable_sort(items.begin(), items.end(),
                      [&](const auto& a, const auto& b) { return position(a) < position(b); });
     return items;
+}
+
+// Each enumeration of the cells, as the check lists it, against its declaration.
+TEST(NameListings, EveryCellEnumerationHasTheMembersItsHeaderDeclares) {
+    const std::vector<const ContentCheck::Enumeration*> enumerations = ContentCheck::enumerations();
+    for (const ContentCheck::Enumeration* enumeration : enumerations) {
+        const std::string name(enumeration->name);
+        SCOPED_TRACE(name);
+        const auto declared = membersOf(std::string(enumeration->header), name.substr(name.rfind(':') + 1));
+        ASSERT_FALSE(declared.empty());
+        std::vector<std::pair<std::string, int32_t>> listed;
+        for (const auto& [value, member] : enumeration->members) listed.emplace_back(std::string(member), value);
+        EXPECT_EQ(listed, declared);
+    }
 }
 
 TEST(NameListings, EveryMemberIsListedOnceUnderItsName) {

@@ -1,4 +1,5 @@
 // Clips: reading WAV bytes, loading from the asset folder, and refusing paths that lead out.
+#include "tests/support/Repository.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "tests/support/EngineTest.h"
@@ -266,8 +267,7 @@ TEST_F(AudioClipTest, ImpossibleShapesAreRefused) {
 }
 
 TEST_F(AssetFolderTest, ThePlaceholderSoundsLoad) {
-    // This file sits in tests/engine/audio/ of the repository.
-    const fs::path repo = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    const fs::path repo = testing_support::repositoryRoot();
     AudioSystem::instance().setAssetFolder(repo / "assets");
     for (const char* path : {"Sounds/Click", "Sounds/Beep", "Sounds/EngineLoop"}) {
         auto clip = AudioClip::load(path);

@@ -164,4 +164,25 @@ TEST_F(LogTest, AListenerThatLogsDoesNotLoopForever) {
     EXPECT_LT(logs().size(), 10u);
 }
 
+TEST_F(LogTest, ACaptureHoldsBackWhatIsWrittenWhileItLivesTheInnermostFirst) {
+    std::vector<std::string> outer, inner;
+    {
+        const LogCapture a;
+        Log::error("one");
+        {
+            const LogCapture b;
+            Log::warning("two");
+            for (const auto& entry : b.entries()) inner.push_back(entry.text);
+        }
+        Log::info("three");
+        for (const auto& entry : a.entries()) outer.push_back(entry.text);
+        EXPECT_EQ(a.entries().front().type, LogType::Error);
+    }
+    EXPECT_TRUE(logs().empty()) << "the listeners saw none of them";
+    EXPECT_EQ(outer, (std::vector<std::string>{"one", "three"}));
+    EXPECT_EQ(inner, (std::vector<std::string>{"two"}));
+    Log::info("after");
+    EXPECT_TRUE(logged(LogType::Info, "after"));
+}
+
 }  // namespace

@@ -5,10 +5,14 @@
 #include "tests/support/EngineTest.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace engine;
 using storage_test::FaultyVfs;
@@ -27,7 +31,54 @@ protected:
         return false;
     }
 
+    std::vector<std::string> errorsContaining(const std::string& part) const {
+        std::vector<std::string> found;
+        for (const auto& e : logsOf(LogType::Error)) {
+            if (e.find(part) != std::string::npos) found.push_back(e);
+        }
+        return found;
+    }
+    std::string errorList() const {
+        std::string out;
+        for (const auto& e : logsOf(LogType::Error)) out += "\n  " + e;
+        return out.empty() ? " (none)" : out;
+    }
+    // Runs `body` where file permissions apply (see runWithFilePermissions); `check` records
+    // what failed there.
+    void inChild(const std::function<void()>& body) {
+        m_failures.clear();
+        const std::string result = storage_test::runWithFilePermissions(m_folder.path(), [&] {
+            body();
+            return m_failures;
+        });
+        if (result.rfind("skip:", 0) == 0) GTEST_SKIP() << result;
+        EXPECT_EQ(result, "");
+    }
+    void check(bool ok, const std::string& what) {
+        if (!ok) m_failures += what + "\n";
+    }
+    // Saves "a" = 1 into file().
+    void saveFirstValue() {
+        auto store = open();
+        store->setInt("a", 1);
+        check(store->save(), "the first save" + errorList());
+    }
+    // A connection that can only read the file gives the -shm file it makes the file's
+    // read-only permissions; that file stays behind when the connection closes.
+    std::filesystem::path leaveReadOnlySharedMemory() {
+        ::chmod(file().c_str(), 0444);
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_exec(db, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ::chmod(file().c_str(), 0644);
+        const std::filesystem::path shm = file().string() + "-shm";
+        check(std::filesystem::exists(shm) && ::access(shm.c_str(), W_OK) != 0, "precondition: a read-only -shm file");
+        return shm;
+    }
+
     TempFolder m_folder;
+    std::string m_failures;
 };
 
 // A second connection, as another program would hold one.
@@ -215,6 +266,124 @@ TEST_F(SqliteStoreTest, AReadOnlyFileIsReadAndItsSavesAreReported) {
     EXPECT_EQ(store->getInt("a", 0), 1);
 }
 
+TEST_F(SqliteStoreTest, AReadOnlyFolderIsReadAndItsSavesFailUntilItIsWritableAgain) {
+    // A folder name with the characters a SQLite file name URI gives a meaning to.
+    const std::filesystem::path folder = m_folder.path() / "saves ?a=1#x %41 &";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path db = folder / "preferences.db";
+    const auto openAt = [&] { return std::make_unique<SqlitePreferenceStore>(db); };
+    inChild([&] {
+        {
+            auto store = openAt();
+            store->setInt("a", 1);
+            store->setString("name", "kart");
+            check(store->save(), "the first save" + errorList());
+        }
+        check(::chmod(folder.c_str(), 0555) == 0, "chmod");
+        clearLogs();
+        auto store = openAt();
+        check(store->getInt("a", 0) == 1 && store->getString("name") == "kart", "the saved values are read");
+        check(!store->isWritable(), "isWritable() is false");
+        check(logsOf(LogType::Error).size() == 1 &&
+                  errorsContaining(db.string() + " can only be read (the folder " + folder.string() + " is not writable)").size() == 1,
+              "one error says the folder is not writable:" + errorList());
+
+        store->setInt("a", 2);
+        clearLogs();
+        check(!store->save(), "a save fails");
+        check(logsOf(LogType::Error).size() == 1 && errorsContaining("cannot save to").size() == 1 &&
+                  errorsContaining("is not writable").size() == 1,
+              "the failed save is reported once:" + errorList());
+        check(store->getInt("a", 0) == 2 && store->hasUnsavedChanges(), "the change stays unsaved in the store");
+        check(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()) == 1,
+              "nothing but the database is in the folder");
+
+        check(::chmod(folder.c_str(), 0755) == 0, "chmod back");
+        clearLogs();
+        check(store->save(), "the next save once the folder is writable" + errorList());
+        check(store->isWritable(), "isWritable() once saved");
+        store.reset();
+        store = openAt();
+        check(store->getInt("a", 0) == 2 && store->getString("name") == "kart", "the reopened store has the saved change");
+        check(store->isWritable() && logsOf(LogType::Error).empty(), "the reopened store is writable:" + errorList());
+    });
+}
+
+TEST_F(SqliteStoreTest, AReadOnlyFileIsReadAndSavesWorkOnceItIsWritableAgain) {
+    inChild([&] {
+        saveFirstValue();
+        check(::chmod(file().c_str(), 0444) == 0, "chmod");
+        clearLogs();
+        {
+            auto store = open();
+            check(store->getInt("a", 0) == 1, "the saved value is read");
+            check(!store->isWritable(), "isWritable() is false");
+            check(logsOf(LogType::Error).size() == 1 && errorsContaining(file().string() + " can only be read (the file is read-only)").size() == 1,
+                  "one error says the file is read-only:" + errorList());
+            store->setInt("a", 2);
+            check(!store->save(), "a save fails");
+        }
+        check(storage_test::readBytes(file()).size() > 0, "the file is still there");
+        check(::chmod(file().c_str(), 0644) == 0, "chmod back");
+        clearLogs();
+        {
+            auto store = open();
+            check(store->isWritable() && logsOf(LogType::Error).empty(), "writable again:" + errorList());
+            store->setInt("a", 3);
+            check(store->save(), "a save once the file is writable" + errorList());
+        }
+        auto store = open();
+        check(store->getInt("a", 0) == 3, "the saved value after reopening");
+    });
+}
+
+TEST_F(SqliteStoreTest, AnUnwritableSharedMemoryFileLeftBehindDoesNotFailSaves) {
+    inChild([&] {
+        saveFirstValue();
+        {
+            // A newer value that only the -wal file holds: it must survive the -shm file's removal.
+            sqlite3* db = nullptr;
+            sqlite3_open(file().c_str(), &db);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_exec(db, "UPDATE prefs SET value = 5 WHERE key = 'a'", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            std::filesystem::remove(file().string() + "-shm");
+            check(std::filesystem::file_size(file().string() + "-wal") > 0, "precondition: the -wal file holds the value");
+        }
+        leaveReadOnlySharedMemory();
+        clearLogs();
+        {
+            auto store = open();
+            check(store->isWritable(), "isWritable()");
+            check(store->getInt("a", 0) == 5, "the value the -wal file holds is read");
+            store->setInt("a", 2);
+            check(store->save(), "a save" + errorList());
+            check(logsOf(LogType::Error).empty(), "no error:" + errorList());
+        }
+        auto store = open();
+        check(store->getInt("a", 0) == 2, "the saved value after reopening");
+    });
+}
+
+TEST_F(SqliteStoreTest, AnUnwritableSharedMemoryFileInUseIsLeftAlone) {
+    inChild([&] {
+        saveFirstValue();
+        const std::filesystem::path shm = leaveReadOnlySharedMemory();
+        // Another program reads the database through that -shm file.
+        OtherConnection other(file());
+        check(other.text("SELECT value FROM prefs WHERE key = 'a'") == "1", "the other program reads");
+        clearLogs();
+        auto store = open();
+        check(std::filesystem::exists(shm), "the -shm file is still there");
+        check(store->getInt("a", 0) == 1, "the saved value is read");
+        check(!store->isWritable(), "isWritable() is false");
+        check(errorsContaining("can only be read (its -shm file is read-only and in use by another program)").size() == 1 &&
+                  logsOf(LogType::Error).size() == 1,
+              "one error:" + errorList());
+        check(other.text("SELECT value FROM prefs WHERE key = 'a'") == "1", "the other program still reads");
+    });
+}
+
 TEST_F(SqliteStoreTest, AFolderThatCannotHoldTheFileGivesAStoreWhoseSavesFail) {
     // A plain file stands where the folder should be.
     storage_test::writeBytes(m_folder.path() / "blocker", "x");
@@ -248,17 +417,36 @@ TEST_F(SqliteStoreTest, AForeignFileIsMovedAsideNotDeleted) {
     EXPECT_TRUE(logsOf(LogType::Error).empty());
 }
 
-TEST_F(SqliteStoreTest, ADamagedDatabaseStartsFromTheValuesThatCanBeRead) {
+// Saves 400 values, then overwrites a stretch in the middle of the file: some pages are lost.
+void writeDamagedDatabase(const std::filesystem::path& file) {
     {
-        auto store = open();
-        for (int i = 0; i < 400; ++i) store->setString("key" + std::to_string(1000 + i), "value" + std::to_string(i) + std::string(200, '.'));
-        ASSERT_TRUE(store->save());
+        SqlitePreferenceStore store(file);
+        for (int i = 0; i < 400; ++i) store.setString("key" + std::to_string(1000 + i), "value" + std::to_string(i) + std::string(200, '.'));
+        ASSERT_TRUE(store.save());
     }
-    // Overwrite a stretch in the middle of the file: some pages are lost.
-    std::string bytes = storage_test::readBytes(file());
+    std::string bytes = storage_test::readBytes(file);
     ASSERT_GT(bytes.size(), 40000u);
     for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 9000; ++i) bytes[i] = static_cast<char>(0xA5);
-    storage_test::writeBytes(file(), bytes);
+    storage_test::writeBytes(file, bytes);
+}
+
+TEST_F(SqliteStoreTest, ADamagedDatabaseInAReadOnlyFolderIsNeverWritten) {
+    writeDamagedDatabase(file());
+    const std::string damaged = storage_test::readBytes(file());
+    inChild([&] {
+        const std::string folder = m_folder.path().string();
+        check(::chmod(folder.c_str(), 0555) == 0, "chmod");
+        auto store = open();
+        check(errorsContaining("could not be moved aside").size() == 1, "the damage is reported:" + errorList());
+        check(::chmod(folder.c_str(), 0755) == 0, "chmod back");
+        store->setInt("a", 1);
+        check(!store->save(), "a save into the damaged file fails");
+        check(storage_test::readBytes(file()) == damaged, "the damaged file is as it was");
+    });
+}
+
+TEST_F(SqliteStoreTest, ADamagedDatabaseStartsFromTheValuesThatCanBeRead) {
+    writeDamagedDatabase(file());
 
     std::map<std::string, std::string> recovered;
     {

@@ -1,12 +1,18 @@
 #pragma once
-// Helpers of the storage tests: a temporary folder, and a SQLite file layer that fails the way
-// a full or read-only disk does (tests run as root, for whom file permissions do not bite).
+// Helpers of the storage tests: a temporary folder, a SQLite file layer that fails the way
+// a full or read-only disk does, and a child process for which file permissions apply (tests
+// run as root, for whom they do not bite).
 
+#include <grp.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -38,6 +44,58 @@ inline std::string readBytes(const std::filesystem::path& file) {
 inline void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs `body` in a child process. When the tests run as root, the child first becomes the
+// unprivileged user "nobody" and `folder` (with all it holds) is handed to that user, so the
+// folder's and files' permissions apply to it. `body` gives what went wrong, empty when all
+// held; the result is the same text from the child, or why the child did not finish.
+// A child that cannot become that user or reach `folder` as that user gives "skip: ..." instead.
+inline std::string runWithFilePermissions(const std::filesystem::path& folder, const std::function<std::string()>& body) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        std::error_code ec;
+        if (::chown(folder.c_str(), kNobody, kNobody) != 0) return "cannot hand the folder over";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+            if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return "cannot hand " + entry.path().string() + " over";
+        }
+    }
+    int out[2];
+    if (::pipe(out) != 0) return "cannot make a pipe";
+    const pid_t pid = ::fork();
+    if (pid < 0) return "cannot fork";
+    if (pid == 0) {
+        ::close(out[0]);
+        std::string result;
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+            result = "skip: cannot become the user nobody";
+        } else if (::access(folder.c_str(), R_OK | W_OK | X_OK) != 0) {
+            result = "skip: the folder cannot be reached without privileges";
+        } else {
+            result = body();
+        }
+        size_t done = 0;
+        while (done < result.size()) {
+            const ssize_t n = ::write(out[1], result.data() + done, result.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::_exit(result.empty() ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string result;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return "lost the child";
+    }
+    if (!WIFEXITED(status)) return "the child ended by signal " + std::to_string(WTERMSIG(status)) + " after: " + result;
+    if (WEXITSTATUS(status) != 0 && result.empty()) return "the child failed with no message";
+    return result;
 }
 
 // While installed, it is SQLite's default file layer. `diskFull` fails every write with

@@ -1,0 +1,46 @@
+#pragma once
+// What the game's messages ask of the scene roots, one small interface per kind of root. The
+// lobby, car-assemble, custom and race world roots and the race UI root implement them; a
+// message finds its target by asking whether the current world (or UI) root is of its kind.
+// The state switches of the world roots go through their scene state machines
+// (KorvaneHelper::Scene).
+
+#include "game/GameStates.h"
+
+#include <string>
+
+// The lobby's world root.
+class ILobbyScene {
+public:
+    virtual ~ILobbyScene() = default;
+    // Shows the owned car with that uuid.
+    virtual void selectCar(const std::string& carUuid) = 0;
+};
+
+// The car-assemble scene's world root; its state machine runs eCarAssembleState.
+class ICarAssembleScene {
+public:
+    virtual ~ICarAssembleScene() = default;
+};
+
+// The customisation scene's world root.
+class ICustomScene {
+public:
+    virtual ~ICustomScene() = default;
+    virtual void playCamera(eCustomCameraType type) = 0;
+};
+
+// The race's world root; its state machine runs eRaceState.
+class IRaceScene {
+public:
+    virtual ~IRaceScene() = default;
+    virtual void setActiveMotionBlur(bool isActive) = 0;
+};
+
+// The race's UI root.
+class IUIRaceScene {
+public:
+    virtual ~IUIRaceScene() = default;
+    // Shows or hides the wrong-way road sign.
+    virtual void setActiveRoadSignNo(bool isActive) = 0;
+};
