@@ -106,7 +106,7 @@ protected:
         std::string rows = dailyRace(301, 2, 3) + dailyRace(302, 2, 3) + dailyRace(311, 2, 4) + dailyRace(321, 2, 5) +
                            dailyRace(331, 2, 6);
         for (int type = 3; type <= 4; ++type) {
-            for (int g = 0; g < 4; ++g) rows += dailyRace(type * 100 + 1 + 10 * g, type, 3 + g);
+            for (int g = 0; g < 4; ++g) rows += dailyRace((type + 1) * 100 + 1 + 10 * g, type, 3 + g);
         }
         return rows;
     }
