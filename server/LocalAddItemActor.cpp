@@ -53,6 +53,15 @@ bool isSurplusCards(const CarRow& carRow, const LocalCar* ownedCar, int32_t owne
     return heldCards >= stillNeeded;
 }
 
+LocalAddItem::Ptr makeGrant(int32_t itemId, int32_t itemCount, const ItemType& type, int32_t grade) {
+    auto made = std::make_shared<LocalAddItem>();
+    made->itemId = itemId;
+    made->itemCount = itemCount;
+    made->itemType = type;
+    made->itemGrade = grade;
+    return made;
+}
+
 }  // namespace
 
 LocalAddItem::Ptr LocalAddItem::addBundleItem(int32_t bundleItemId, int32_t bundleItemCount, const ItemType& type,
@@ -63,13 +72,8 @@ LocalAddItem::Ptr LocalAddItem::addBundleItem(int32_t bundleItemId, int32_t bund
             return item;
         }
     }
-    auto made = std::make_shared<LocalAddItem>();
-    made->itemId = bundleItemId;
-    made->itemCount = bundleItemCount;
-    made->itemType = type;
-    made->itemGrade = grade;
-    bundleItems.push_back(made);
-    return made;
+    bundleItems.push_back(makeGrant(bundleItemId, bundleItemCount, type, grade));
+    return bundleItems.back();
 }
 
 void LocalAddItem::createLocalItem(const ItemRow& itemRow, int32_t count, int32_t grade) {
@@ -193,13 +197,8 @@ LocalAddItem::Ptr LocalAddItemActor::addItem(const LocalAddItem::Ptr& parent, in
     const ItemType type = row ? row->getType() : ItemType();
     const int32_t grade = row ? row->grade() : 0;
     if (parent) return parent->addBundleItem(itemId, itemCount, type, grade);
-    auto made = std::make_shared<LocalAddItem>();
-    made->itemId = itemId;
-    made->itemCount = itemCount;
-    made->itemType = type;
-    made->itemGrade = grade;
-    m_localAddItems.push_back(made);
-    return made;
+    m_localAddItems.push_back(makeGrant(itemId, itemCount, type, grade));
+    return m_localAddItems.back();
 }
 
 void LocalAddItemActor::collect(const AddItems& items) {

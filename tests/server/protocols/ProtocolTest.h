@@ -80,8 +80,10 @@ public:
         return send<S>(c2s);
     }
 
-    // A save point, then the nine stored values in eDB order.
+    // A save point of all nine (a test may have changed any of them directly), then the nine
+    // stored values in eDB order.
     Stored stored() {
+        for (int32_t i = 0; i < kDBCount; ++i) server->getDB<KorvaneHelper::LocalDB>(dbName(static_cast<eDB>(i)));
         server->saveUsedDBs();
         Stored values;
         for (int32_t i = 0; i < kDBCount; ++i) values[i] = m_store->getString(dbName(static_cast<eDB>(i)));
