@@ -16,7 +16,7 @@ namespace {
 
 // Car 101: max grade 5, card 201, exp group 1, special-part slots C x2 and B x1 per part.
 // Parts upgrade for every part p (max car grade 5): level 1 needs grade 1, 5011 x2, gold 100;
-// level 2 needs grade 1, unlocks slot 1, 5011 x3 and 5012 x1, gold 200; level 3 needs grade
+// level 2 needs grade 1, unlocks slot 1, 5011 x3 and the special part 4012 x1, gold 200; level 3 needs grade
 // 3, unlocks slot 2, gold 300; level 4 needs grade 3, gold 400. Special part C of p is item
 // 4000 + 10p + 2 (stat 4, gold 400). Car exp: 10 cards a grade, 20 user exp, +2 speed.
 // Customs: 1 body, 2 wheel, 3 paint (the car's own three), 4 paint (cash 5), 5 paint (ads, so
@@ -27,7 +27,7 @@ std::string partsUpgradeRows() {
         const std::string head = "\t30" + std::to_string(p) + "\t5\t" + std::to_string(p) + "\t";
         const std::string id = std::to_string(p * 100);
         rows += id + "1" + head + "1\t1\t0\t5011\t2\t0\t0\t0\t0\t0\t0\t0.1\t1\t100\t0\n";
-        rows += id + "2" + head + "1\t2\t1\t5011\t3\t5012\t1\t0\t0\t0\t0\t0.2\t1\t200\t0\n";
+        rows += id + "2" + head + "1\t2\t1\t5011\t3\t4012\t1\t0\t0\t0\t0\t0.2\t1\t200\t0\n";
         rows += id + "3" + head + "3\t3\t2\t0\t0\t0\t0\t0\t0\t0\t0\t0.3\t1\t300\t0\n";
         rows += id + "4" + head + "3\t4\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0.4\t1\t400\t0\n";
     }
@@ -353,6 +353,19 @@ TEST_F(CarProtocolsTest, TheQueriesAnswerWithoutErrorsForUnknownIds) {
 
     sendWith<C2S_SetCurrentCar, S2C_SetCurrentCar>([&](C2S_SetCurrentCar& c) { c.m_carUuid = "stale"; });
     EXPECT_EQ(send<S2C_GetCurrentCar>(std::make_shared<C2S_GetCurrentCar>())->m_car, nullptr);
+}
+
+TEST_F(CarProtocolsTest, ThePartsItemStatusPrefersTheUpgradeNeedOverAFreeSlot) {
+    // At engine level 2, 4012 is a material of the next upgrade and fits the open C slot.
+    engine().level(2);
+    auto status = [&] {
+        return sendWith<C2S_GetPartsItemStatus, S2C_GetPartsItemStatus>([&](C2S_GetPartsItemStatus& c) { c.m_itemId = 4012; })->m_itemStatus;
+    };
+    EXPECT_EQ(status(), eItemStatus::EnableUpgrade);
+    setItem(4012, 1);
+    EXPECT_EQ(status(), eItemStatus::EnableEquipSpecialParts) << "the upgrade has what it needs";
+    engine().findSpecialParts(ePartsGrade::C)->equip(2);
+    EXPECT_EQ(status(), eItemStatus::None) << "the slot is full";
 }
 
 TEST_F(CarProtocolsTest, TheRecordOnlyProtocolsNeverAnswer) {

@@ -113,15 +113,38 @@ TEST_F(GameProtocolTest, TheRaceRecordIsFoundByTheRaceType) {
     EXPECT_EQ(GameProtocol::findLocalRace(987654), nullptr);
 }
 
-TEST_F(GameProtocolTest, ARaceWithMissionsLeftOnlySetsNextRace) {
+// The repository's campaign races: chapter 1 is the chain 1 -> 2 -> 3.
+struct NextRaceCase {
+    const char* name;
+    std::vector<int32_t> clearedRaces;  // every mission clear, in this order
+    int32_t raceId;
+    eNextRaceStatus status;
+    int32_t currentRaceId;
+};
+
+class NextRaceTest : public GameProtocolTest, public ::testing::WithParamInterface<NextRaceCase> {};
+
+TEST_P(NextRaceTest, TheCampaignMovesOnByTheClearedMissions) {
+    const NextRaceCase& c = GetParam();
     begin();
-    auto raceDB = db<RaceDB>(eDB::Race);
-    raceDB->nextRaceStatus(eNextRaceStatus::DailyRace);
-    const int32_t current = db<CampaignDB>(eDB::Campaign)->campaign().currentRaceId();
-    GameProtocol::setNextRace(current);
-    EXPECT_EQ(raceDB->nextRaceStatus(), eNextRaceStatus::NextRace);
-    EXPECT_EQ(db<CampaignDB>(eDB::Campaign)->campaign().currentRaceId(), current);
+    LocalCampaign& campaign = db<CampaignDB>(eDB::Campaign)->campaign();
+    for (int32_t raceId : c.clearedRaces) {
+        campaign.addRace(*GameTableHelper::instance()->getRow<RaceRow>(eTable::Race, raceId));
+        auto race = campaign.findRace(raceId);
+        for (int32_t type = 1; type <= 23; ++type) race->addMissionCurrentValue(static_cast<eMission>(type), 1e9f);
+        ASSERT_TRUE(race->isAllClearMission()) << raceId;
+    }
+    db<RaceDB>(eDB::Race)->nextRaceStatus(eNextRaceStatus::DailyRace);
+    GameProtocol::setNextRace(c.raceId);
+    EXPECT_EQ(db<RaceDB>(eDB::Race)->nextRaceStatus(), c.status);
+    EXPECT_EQ(campaign.currentRaceId(), c.currentRaceId);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, NextRaceTest,
+    ::testing::Values(NextRaceCase{"MissionsLeft", {}, 1, eNextRaceStatus::NextRace, 1},
+                      NextRaceCase{"NextOfTheChain", {1}, 1, eNextRaceStatus::NextRace, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameProtocolTest, TheFiveResultRewardsComeFromTheRateRowOfTheRank) {
     begin({{"Race_Gold_Reward_RateTable", "1\t2\t1.5\t0.5\t0.25\t0.1\n"}});
