@@ -1,6 +1,8 @@
 #include "server/GameServer.h"
 
 #include "server/PlayerDatabases.h"
+#include "server/protocols/CarProtocols.h"
+#include "server/protocols/UserProtocols.h"
 
 #include "data/StringHelper.h"
 #include "data/eResource.h"
@@ -8,6 +10,7 @@
 #include "foundation/SystemHelper.h"
 
 #include <algorithm>
+#include <optional>
 
 using KorvaneHelper::C2S;
 using KorvaneHelper::Json;
@@ -18,15 +21,32 @@ namespace {
 // A handler that has not landed yet: the base process, which logs and does not answer.
 std::shared_ptr<LocalProtocol> stubHandler() { return std::make_shared<LocalProtocol>(); }
 
+template <class H>
+std::shared_ptr<LocalProtocol> makeHandler() {
+    return std::make_shared<H>();
+}
+
+// A request of type R from its JSON (the protocol id is the record's own, whatever the JSON says).
+template <class R>
+std::shared_ptr<C2S> readRequest(const Json& request) {
+    Json fields = request;
+    if (fields.is_object()) fields.erase("m_pid");
+    std::optional<R> read = KorvaneHelper::JsonHelper::fromNode<R>(fields);
+    if (!read) return nullptr;
+    return std::make_shared<R>(std::move(*read));
+}
+
 #define KART_PROTOCOL(Name, saves) \
     GameServer::ProtocolSpec { eProtocol::Name, saves, #Name, &stubHandler, nullptr }
+#define KART_HANDLER(Name, saves) \
+    GameServer::ProtocolSpec { eProtocol::Name, saves, #Name, &makeHandler<Protocol##Name>, &readRequest<C2S_##Name> }
 
 const std::array<GameServer::ProtocolSpec, kProtocolCount> kProtocols{{
-    KART_PROTOCOL(Login, true),
-    KART_PROTOCOL(GetCurrentCar, false),
-    KART_PROTOCOL(SetCurrentCar, true),
-    KART_PROTOCOL(UpgradeParts, true),
-    KART_PROTOCOL(EquipSpecialParts, true),
+    KART_HANDLER(Login, true),
+    KART_HANDLER(GetCurrentCar, false),
+    KART_HANDLER(SetCurrentCar, true),
+    KART_HANDLER(UpgradeParts, true),
+    KART_HANDLER(EquipSpecialParts, true),
     KART_PROTOCOL(GetCustomInfo, false),
     KART_PROTOCOL(GetPartsInfo, false),
     KART_PROTOCOL(EnterRace, true),
@@ -36,32 +56,32 @@ const std::array<GameServer::ProtocolSpec, kProtocolCount> kProtocols{{
     KART_PROTOCOL(GetRaceResult, false),
     KART_PROTOCOL(ReceiveRaceResultReward, true),
     KART_PROTOCOL(GetCampaign, false),
-    KART_PROTOCOL(GetCars, false),
-    KART_PROTOCOL(GetCar, false),
-    KART_PROTOCOL(GetUserInfo, false),
-    KART_PROTOCOL(GetCurrency, false),
-    KART_PROTOCOL(GetItemCount, false),
-    KART_PROTOCOL(GetItems, false),
-    KART_PROTOCOL(GetAllItems, false),
-    KART_PROTOCOL(LevelUpCar, true),
-    KART_PROTOCOL(ApplyCustom, true),
-    KART_PROTOCOL(BuyCustom, true),
-    KART_PROTOCOL(GetParts, false),
+    KART_HANDLER(GetCars, false),
+    KART_HANDLER(GetCar, false),
+    KART_HANDLER(GetUserInfo, false),
+    KART_HANDLER(GetCurrency, false),
+    KART_HANDLER(GetItemCount, false),
+    KART_HANDLER(GetItems, false),
+    KART_HANDLER(GetAllItems, false),
+    KART_HANDLER(LevelUpCar, true),
+    KART_HANDLER(ApplyCustom, true),
+    KART_HANDLER(BuyCustom, true),
+    KART_HANDLER(GetParts, false),
     KART_PROTOCOL(GetRaceRanking, false),
     KART_PROTOCOL(ReceiveRaceMissionReward, true),
     KART_PROTOCOL(GetShopItem, false),
     KART_PROTOCOL(GetShopItems, false),
     KART_PROTOCOL(BuyShopItem, true),
     KART_PROTOCOL(BuyShopUpgradeItem, true),
-    KART_PROTOCOL(GetCoolTime, false),
+    KART_HANDLER(GetCoolTime, false),
     KART_PROTOCOL(GetShopCategory, false),
     KART_PROTOCOL(RefreshShopCategory, true),
     KART_PROTOCOL(ResetShopItem, true),
     KART_PROTOCOL(ClickPackageOnceItem, true),
-    KART_PROTOCOL(GetPartsItemStatus, false),
-    KART_PROTOCOL(IsEnableUpgradeCar, false),
-    KART_PROTOCOL(IsEnableLevelUpCar, false),
-    KART_PROTOCOL(AssembleCar, true),
+    KART_HANDLER(GetPartsItemStatus, false),
+    KART_HANDLER(IsEnableUpgradeCar, false),
+    KART_HANDLER(IsEnableLevelUpCar, false),
+    KART_HANDLER(AssembleCar, true),
     KART_PROTOCOL(GetLocalRace, false),
     KART_PROTOCOL(ReduceOilCoolTime, true),
     KART_PROTOCOL(SetOilChargeCoolTime, true),
@@ -87,11 +107,12 @@ const std::array<GameServer::ProtocolSpec, kProtocolCount> kProtocols{{
     KART_PROTOCOL(CreateMultiEnemyCars, false),
     KART_PROTOCOL(GetRacePlayCount, false),
     KART_PROTOCOL(GetPlayRaceId, false),
-    KART_PROTOCOL(IsShowReviewPopup, true),
-    KART_PROTOCOL(SetOpenedReviewPopup, true),
+    KART_HANDLER(IsShowReviewPopup, true),
+    KART_HANDLER(SetOpenedReviewPopup, true),
 }};
 
 #undef KART_PROTOCOL
+#undef KART_HANDLER
 
 constexpr std::array<eProtocol, 11> kIosRestoreProtocols{
     eProtocol::BuyCustom,          eProtocol::BuyShopItem,          eProtocol::BuyShopUpgradeItem,

@@ -1,6 +1,7 @@
 // The game server: the protocol registry against the table of ids and save flags, the texts
 // and boxes of error codes, the shop offer's buttons, and the way to the currency shop.
 #include "server/GameServer.h"
+#include "server/protocols/CarProtocols.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/storage/MemoryPreferenceStore.h"
@@ -120,7 +121,7 @@ TEST_F(GameServerTest, RegistersEveryIdOnceWithItsSaveFlag) {
 
 TEST_F(GameServerTest, AStubHandlerAnswersNothing) {
     int calls = 0;
-    server->request<KorvaneHelper::S2C>(std::make_shared<KorvaneHelper::C2S>(), [&](std::shared_ptr<KorvaneHelper::S2C>) { ++calls; });
+    server->request<KorvaneHelper::S2C>(std::make_shared<C2S_GetCustomInfo>(), [&](std::shared_ptr<KorvaneHelper::S2C>) { ++calls; });
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(logged(engine::LogType::Error, "Need override process"));
 }
