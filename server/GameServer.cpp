@@ -37,11 +37,11 @@ std::shared_ptr<C2S> readRequest(const Json& request) {
 }
 
 #define KART_PROTOCOL(Name, saves) \
-    GameServer::ProtocolSpec { eProtocol::Name, saves, #Name, &stubHandler, nullptr }
+    GameServer::ProtocolEntry { eProtocol::Name, saves, #Name, &stubHandler, nullptr }
 #define KART_HANDLER(Name, saves) \
-    GameServer::ProtocolSpec { eProtocol::Name, saves, #Name, &makeHandler<Protocol##Name>, &readRequest<C2S_##Name> }
+    GameServer::ProtocolEntry { eProtocol::Name, saves, #Name, &makeHandler<Protocol##Name>, &readRequest<C2S_##Name> }
 
-const std::array<GameServer::ProtocolSpec, kProtocolCount> kProtocols{{
+const std::array<GameServer::ProtocolEntry, kProtocolCount> kProtocols{{
     KART_HANDLER(Login, true),
     KART_HANDLER(GetCurrentCar, false),
     KART_HANDLER(SetCurrentCar, true),
@@ -138,11 +138,11 @@ std::string_view dbName(eDB db) {
     return {};
 }
 
-const std::array<GameServer::ProtocolSpec, kProtocolCount>& GameServer::protocolTable() { return kProtocols; }
+const std::array<GameServer::ProtocolEntry, kProtocolCount>& GameServer::protocolTable() { return kProtocols; }
 
-std::string GameServer::handlerName(const ProtocolSpec& spec) {
-    if (spec.id == eProtocol::GetPlayRaceId) return "ProtocolgetPlayRaceId";
-    return "Protocol" + std::string(spec.name);
+std::string GameServer::handlerName(const ProtocolEntry& entry) {
+    if (entry.id == eProtocol::GetPlayRaceId) return "ProtocolgetPlayRaceId";
+    return "Protocol" + std::string(entry.name);
 }
 
 bool GameServer::isIosRestoreProtocol(int32_t pid) {
@@ -165,7 +165,7 @@ void GameServer::initDBs() {
 
 void GameServer::initProtocols() {
     LocalServer::initProtocols();
-    for (const ProtocolSpec& spec : kProtocols) addProtocol(static_cast<int32_t>(spec.id), spec.isSaveDB, spec.makeHandler());
+    for (const ProtocolEntry& entry : kProtocols) addProtocol(static_cast<int32_t>(entry.id), entry.isSaveDB, entry.makeHandler());
 }
 
 std::string GameServer::errorToText(int32_t error) {

@@ -19,16 +19,16 @@ class GameServer : public KorvaneHelper::LocalServer {
 public:
     // One row of the protocol registry. `readRequest` reads a request of the protocol from its
     // JSON (the server tool's "send"); none while the protocol's handler has not landed.
-    struct ProtocolSpec {
+    struct ProtocolEntry {
         eProtocol id;
         bool isSaveDB;
         std::string_view name;  // the eProtocol value's name
         std::shared_ptr<KorvaneHelper::LocalProtocol> (*makeHandler)();
         std::shared_ptr<KorvaneHelper::C2S> (*readRequest)(const KorvaneHelper::Json& request);
     };
-    static const std::array<ProtocolSpec, kProtocolCount>& protocolTable();
+    static const std::array<ProtocolEntry, kProtocolCount>& protocolTable();
     // The handler class's name: "Protocol" and the value's name ("ProtocolgetPlayRaceId" for 64).
-    static std::string handlerName(const ProtocolSpec& spec);
+    static std::string handlerName(const ProtocolEntry& entry);
     // Whether the hook after a saving answer restores data for this id (the buying, shop-refresh,
     // oil and daily-race-refresh protocols).
     static bool isIosRestoreProtocol(int32_t pid);

@@ -127,19 +127,19 @@ int send(GameServer& server) {
             fail("unknown protocol id " + std::to_string(id));
             continue;
         }
-        const GameServer::ProtocolSpec& spec = table[static_cast<size_t>(id)];
+        const GameServer::ProtocolEntry& entry = table[static_cast<size_t>(id)];
         const Json request = message.contains("request") ? message["request"] : Json::object();
         if (!request.is_object()) {
-            fail("the request of protocol " + std::to_string(id) + " (" + std::string(spec.name) + ") is not an object");
+            fail("the request of protocol " + std::to_string(id) + " (" + std::string(entry.name) + ") is not an object");
             continue;
         }
-        if (!spec.readRequest) {
-            std::cout << JsonHelper::dump(Json{{"protocol", id}, {"notBuilt", GameServer::handlerName(spec)}}) << "\n";
+        if (!entry.readRequest) {
+            std::cout << JsonHelper::dump(Json{{"protocol", id}, {"notBuilt", GameServer::handlerName(entry)}}) << "\n";
             continue;
         }
-        std::shared_ptr<KorvaneHelper::C2S> c2s = spec.readRequest(request);
+        std::shared_ptr<KorvaneHelper::C2S> c2s = entry.readRequest(request);
         if (!c2s) {
-            fail("the request does not read as the request of protocol " + std::to_string(id) + " (" + std::string(spec.name) + ")");
+            fail("the request does not read as the request of protocol " + std::to_string(id) + " (" + std::string(entry.name) + ")");
             continue;
         }
         bool answered = false;
