@@ -106,13 +106,18 @@ void LocalAddItemActor::fail(eProtocolError error) {
     if (m_error == eProtocolError::None) m_error = error;
 }
 
-void LocalAddItemActor::run(int32_t itemId, int32_t itemCount, bool isOpenCardPack) {
+const ItemRow* LocalAddItemActor::requireItemRow(int32_t itemId) {
     const ItemRow* row = itemRowOf(itemId);
     if (!row) {
         Logx::error("Failed add item, no item row {0}", itemId);
         fail(eProtocolError::FailedFindRow);
-        return;
     }
+    return row;
+}
+
+void LocalAddItemActor::run(int32_t itemId, int32_t itemCount, bool isOpenCardPack) {
+    const ItemRow* row = requireItemRow(itemId);
+    if (!row) return;
     if (isPackage(row->mainType())) {
         const auto* bundles = GameProtocol::getTable<ItemBundlePackageTable>(eTable::ItemBundlePackage);
         const auto rows = bundles ? bundles->getRowsByBundleId(itemId) : std::vector<const ItemBundlePackageRow*>{};
@@ -167,12 +172,8 @@ void LocalAddItemActor::addRandomBoxDraws(const LocalAddItem::Ptr& parent, int32
 }
 
 void LocalAddItemActor::add(const LocalAddItem::Ptr& parent, int32_t itemId, int32_t itemCount) {
-    const ItemRow* row = itemRowOf(itemId);
-    if (!row) {
-        Logx::error("Failed add item, no item row {0}", itemId);
-        fail(eProtocolError::FailedFindRow);
-        return;
-    }
+    const ItemRow* row = requireItemRow(itemId);
+    if (!row) return;
     if (isPackage(row->mainType())) {
         LocalAddItem::Ptr grant = addItem(nullptr, itemId, itemCount);
         grant->createLocalItem(*row, itemCount, row->grade());

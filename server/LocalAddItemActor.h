@@ -89,6 +89,8 @@ private:
     void collect(const AddItems& items);
     eProtocolError check() const;
     void fail(eProtocolError error);
+    // The item's row; a missing one is logged and fails the grant with FailedFindRow.
+    const ItemRow* requireItemRow(int32_t itemId);
 
     AddItems m_localAddItems;
     AddItems m_collectAddItems;
