@@ -6,6 +6,7 @@
 //
 //   GameServer::getInstance()->request<S2C_GetCar>(std::make_shared<C2S_GetCar>(uuid), onCar);
 
+#include "server/LeagueRoom.h"
 #include "server/ServerEnums.h"
 #include "server/ServerUi.h"
 #include "server/framework/LocalServer.h"
@@ -48,6 +49,13 @@ public:
 
     ServerUi& ui() { return *m_ui; }
     void setUi(std::unique_ptr<ServerUi> ui);
+
+    // The league room of the race flow; none by default, when the league reads give none.
+    LeagueRoom* leagueRoom() const { return m_leagueRoom.get(); }
+    void setLeagueRoom(std::shared_ptr<LeagueRoom> room) { m_leagueRoom = std::move(room); }
+
+private:
+    std::shared_ptr<LeagueRoom> m_leagueRoom;
 
 private:
     std::unique_ptr<ServerUi> m_ui = std::make_unique<LoggingServerUi>();

@@ -99,7 +99,7 @@ protected:
 
 TEST_F(GameServerTest, RegistersEveryIdOnceWithItsSaveFlag) {
     // The ids that save, from the protocol table.
-    const std::set<int32_t> saving{0,  2,  3,  4,  7,  9,  12, 21, 22, 23, 26, 29, 30, 33, 34, 35, 39, 41, 42,
+    const std::set<int32_t> saving{0,  2,  3,  4,  7,  9,  11, 12, 21, 22, 23, 26, 29, 30, 33, 34, 35, 39, 41, 42,
                                    43, 44, 45, 46, 47, 51, 52, 53, 57, 60, 65, 66};
     std::set<KorvaneHelper::LocalProtocol*> handlers;
     for (int32_t id = 0; id < 67; ++id) {
