@@ -177,6 +177,9 @@ TEST_F(MissionTest, RefreshingADailyRace) {
     const Stored limit = stored();
     EXPECT_EQ(refresh(race->id())->m_error, static_cast<int32_t>(eProtocolError::CantAnymoreRewardRefresh));
     EXPECT_EQ(stored(), limit);
+    setItem(2, 0);
+    EXPECT_EQ(refresh(race->id())->m_error, static_cast<int32_t>(eProtocolError::CantAnymoreRewardRefresh))
+        << "the limit before the price";
 }
 
 TEST_F(MissionTest, DailyRacesAreRedrawnAtTheirMoment) {

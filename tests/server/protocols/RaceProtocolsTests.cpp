@@ -475,12 +475,20 @@ void clearRace(RaceErrorTest& t, int32_t raceId) {
 const std::vector<RaceErrorCase> kRaceErrors{
     {"EnterRaceUnknownCar", nullptr, [](auto& t) { return enter(t, 1, 104); }, eProtocolError::FailedFindCar},
     {"EnterRaceUnknownRace", nullptr, [](auto& t) { return enter(t, 424242, 101); }, eProtocolError::FailedFindRow},
+    {"EnterRaceUnknownCarBeforeRace", nullptr, [](auto& t) { return enter(t, 424242, 104); }, eProtocolError::FailedFindCar},
     {"FinishRaceNoRace", nullptr, finish, eProtocolError::InvalidRaceType},
     {"FinishRaceNoResult", [](auto& t) { t.enterRace(1); t.startRace(); }, finish, eProtocolError::FailedFindCar},
     {"FinishRaceTutorial",
      [](auto& t) {
          auto s = t.template send<S2C_TutorialStartRace>(std::make_shared<C2S_TutorialStartRace>());
          t.finishCar(s->m_playerCar->uuid(), 10.0f);
+     },
+     finish, eProtocolError::InvalidRaceType},
+    {"FinishRaceDailyNoLongerAmongTheDays",
+     [](auto& t) {
+         t.enterRace(2103);
+         t.startRace();
+         t.finishCar(t.car->uuid(), 10.0f);
      },
      finish, eProtocolError::InvalidRaceType},
     {"FinishRaceRegionRewardIsAnOwnedCar", [](auto& t) { t.runRace(RaceTest::kCarRewardRace); }, finish,
@@ -494,6 +502,12 @@ const std::vector<RaceErrorCase> kRaceErrors{
     {"MissionRewardNotOpen", nullptr, [](auto& t) { return missionReward(t, 5); }, eProtocolError::NotOpenRace},
     {"MissionRewardNotAllClear", [](auto& t) { t.enterRace(1); }, [](auto& t) { return missionReward(t, 1); },
      eProtocolError::NotAllClearRaceMission},
+    {"MissionRewardNotAllClearBeforeReceived",
+     [](auto& t) {
+         t.enterRace(1);
+         t.campaign().campaign().findRace(1)->isReceivedMissionReward(true);
+     },
+     [](auto& t) { return missionReward(t, 1); }, eProtocolError::NotAllClearRaceMission},
     {"MissionRewardAlreadyReceived",
      [](auto& t) {
          t.enterRace(1);
