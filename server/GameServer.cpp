@@ -2,6 +2,7 @@
 
 #include "server/PlayerDatabases.h"
 #include "server/protocols/CarProtocols.h"
+#include "server/protocols/ShopProtocols.h"
 #include "server/protocols/UserProtocols.h"
 
 #include "data/StringHelper.h"
@@ -69,15 +70,15 @@ const std::array<GameServer::ProtocolEntry, kProtocolCount> kProtocols{{
     KART_HANDLER(GetParts, false),
     KART_PROTOCOL(GetRaceRanking, false),
     KART_PROTOCOL(ReceiveRaceMissionReward, true),
-    KART_PROTOCOL(GetShopItem, false),
-    KART_PROTOCOL(GetShopItems, false),
-    KART_PROTOCOL(BuyShopItem, true),
-    KART_PROTOCOL(BuyShopUpgradeItem, true),
+    KART_HANDLER(GetShopItem, false),
+    KART_HANDLER(GetShopItems, false),
+    KART_HANDLER(BuyShopItem, true),
+    KART_HANDLER(BuyShopUpgradeItem, true),
     KART_HANDLER(GetCoolTime, false),
-    KART_PROTOCOL(GetShopCategory, false),
-    KART_PROTOCOL(RefreshShopCategory, true),
-    KART_PROTOCOL(ResetShopItem, true),
-    KART_PROTOCOL(ClickPackageOnceItem, true),
+    KART_HANDLER(GetShopCategory, false),
+    KART_HANDLER(RefreshShopCategory, true),
+    KART_HANDLER(ResetShopItem, true),
+    KART_HANDLER(ClickPackageOnceItem, true),
     KART_HANDLER(GetPartsItemStatus, false),
     KART_HANDLER(IsEnableUpgradeCar, false),
     KART_HANDLER(IsEnableLevelUpCar, false),
@@ -102,7 +103,7 @@ const std::array<GameServer::ProtocolEntry, kProtocolCount> kProtocols{{
     KART_PROTOCOL(SetDailyRaceSelectRaceId, true),
     KART_PROTOCOL(IsAllClearRaceMission, false),
     KART_PROTOCOL(GetFreeOilChargeCount, false),
-    KART_PROTOCOL(BuyLeagueItem, true),
+    KART_HANDLER(BuyLeagueItem, true),
     KART_PROTOCOL(IsOilCoolTime, false),
     KART_PROTOCOL(CreateMultiEnemyCars, false),
     KART_PROTOCOL(GetRacePlayCount, false),
