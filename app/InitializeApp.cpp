@@ -9,6 +9,8 @@
 #include "data/GameTableHelper.h"
 
 #include "server/GameServer.h"
+#include "server/protocols/CarProtocols.h"
+#include "server/protocols/UserProtocols.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -29,7 +31,57 @@
 #include <type_traits>
 
 
+namespace {
+
+std::string tutorialStatusName(eTutorialStatus status) {
+    switch (status) {
+        case eTutorialStatus::None: return "None";
+        case eTutorialStatus::Progress: return "Progress";
+        case eTutorialStatus::Complete: return "Complete";
+    }
+    return std::to_string(static_cast<int32_t>(status));
+}
+
+}  // namespace
+
 void InitializeApp::start() { startRoutine(coRun()); }
+
+void InitializeApp::printLine(std::string line) {
+    engine::Log::info(line);
+    m_loginLines.push_back(std::move(line));
+}
+
+void InitializeApp::login(GameServer& server) {
+    // Every request answers at once: the login first, then the player's state.
+    server.request<S2C_Login>(std::make_shared<C2S_Login>(), [this](std::shared_ptr<S2C_Login> login) {
+        if (!login || !login->isSuccess()) return;
+        printLine(std::string("login: isNextDayLogin ") + (login->m_isNextDayLogin ? "true" : "false") + ", tutorialStatus " +
+                  tutorialStatusName(login->m_tutorialStatus));
+    });
+    int32_t level = 0;
+    std::shared_ptr<S2C_GetCurrency> currency;
+    std::shared_ptr<S2C_GetCars> cars;
+    server.request<S2C_GetUserInfo>(std::make_shared<C2S_GetUserInfo>(), [&](std::shared_ptr<S2C_GetUserInfo> info) {
+        if (info && info->m_levelExp) level = info->m_levelExp->level;
+    });
+    server.request<S2C_GetCurrency>(std::make_shared<C2S_GetCurrency>(), [&](std::shared_ptr<S2C_GetCurrency> a) { currency = std::move(a); });
+    server.request<S2C_GetCars>(std::make_shared<C2S_GetCars>(), [&](std::shared_ptr<S2C_GetCars> a) { cars = std::move(a); });
+    if (!currency || !cars) {
+        engine::Log::error("start-up: the server did not answer the player's currency or cars");
+        return;
+    }
+    std::string currentCar = "none";
+    int32_t carCount = 0;
+    if (cars->m_cars) {
+        carCount = cars->m_cars->count();
+        if (auto car = cars->m_cars->find(cars->m_currentCarUuid); car && !cars->m_currentCarUuid.empty()) {
+            currentCar = std::to_string(car->id());
+        }
+    }
+    printLine("player: level " + std::to_string(level) + ", gold " + std::to_string(currency->m_gold) + ", cash " +
+              std::to_string(currency->m_cash) + ", token " + std::to_string(currency->m_token) + ", point " +
+              std::to_string(currency->m_point) + ", cars " + std::to_string(carCount) + ", current car " + currentCar);
+}
 
 void InitializeApp::note(std::string line) {
     engine::Log::info("start-up: " + line);
@@ -95,6 +147,7 @@ engine::Routine InitializeApp::coRun() {
     if (GameServer* server = GameServer::getInstance()) {
         server->initialize(AESSettings::instance().db);
         note("server initialised: databases " + server->loadReport().describe());
+        login(*server);
     } else {
         engine::Log::error("start-up: no game server in the first scene");
     }

@@ -5,6 +5,7 @@
 #include "server/protocols/MissionProtocols.h"
 #include "server/protocols/RaceProtocols.h"
 #include "server/protocols/RaceQueryProtocols.h"
+#include "server/protocols/ShopProtocols.h"
 #include "server/protocols/UserProtocols.h"
 
 #include "data/StringHelper.h"
@@ -72,15 +73,15 @@ const std::array<GameServer::ProtocolEntry, kProtocolCount> kProtocols{{
     KART_HANDLER(GetParts, false),
     KART_HANDLER(GetRaceRanking, false),
     KART_HANDLER(ReceiveRaceMissionReward, true),
-    KART_PROTOCOL(GetShopItem, false),
-    KART_PROTOCOL(GetShopItems, false),
-    KART_PROTOCOL(BuyShopItem, true),
-    KART_PROTOCOL(BuyShopUpgradeItem, true),
+    KART_HANDLER(GetShopItem, false),
+    KART_HANDLER(GetShopItems, false),
+    KART_HANDLER(BuyShopItem, true),
+    KART_HANDLER(BuyShopUpgradeItem, true),
     KART_HANDLER(GetCoolTime, false),
-    KART_PROTOCOL(GetShopCategory, false),
-    KART_PROTOCOL(RefreshShopCategory, true),
-    KART_PROTOCOL(ResetShopItem, true),
-    KART_PROTOCOL(ClickPackageOnceItem, true),
+    KART_HANDLER(GetShopCategory, false),
+    KART_HANDLER(RefreshShopCategory, true),
+    KART_HANDLER(ResetShopItem, true),
+    KART_HANDLER(ClickPackageOnceItem, true),
     KART_HANDLER(GetPartsItemStatus, false),
     KART_HANDLER(IsEnableUpgradeCar, false),
     KART_HANDLER(IsEnableLevelUpCar, false),
@@ -105,7 +106,7 @@ const std::array<GameServer::ProtocolEntry, kProtocolCount> kProtocols{{
     KART_HANDLER(SetDailyRaceSelectRaceId, true),
     KART_HANDLER(IsAllClearRaceMission, false),
     KART_PROTOCOL(GetFreeOilChargeCount, false),
-    KART_PROTOCOL(BuyLeagueItem, true),
+    KART_HANDLER(BuyLeagueItem, true),
     KART_PROTOCOL(IsOilCoolTime, false),
     KART_HANDLER(CreateMultiEnemyCars, false),
     KART_HANDLER(GetRacePlayCount, false),

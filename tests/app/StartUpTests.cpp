@@ -132,8 +132,9 @@ TEST_F(StartUpTest, TheDebugMarkShowsOnlyWhileDebugging) {
     }
 }
 
-// Runs the start-up on a preference file until the lobby is up; gives the start-up report.
-std::vector<std::string> runStartUp(const std::filesystem::path& file, int& frames) {
+// Runs the start-up on a preference file until the lobby is up; gives the start-up report
+// (and the login's two lines).
+std::vector<std::string> runStartUp(const std::filesystem::path& file, int& frames, std::vector<std::string>* loginLines = nullptr) {
     InitializeApp* init = startApp(std::make_unique<engine::SqlitePreferenceStore>(file));
     if (!init) return {};
     bool finished = false;
@@ -141,6 +142,7 @@ std::vector<std::string> runStartUp(const std::filesystem::path& file, int& fram
     init->onFinished = [&] {
         finished = true;
         report = init->report();
+        if (loginLines) *loginLines = init->loginLines();
     };
     for (frames = 0; !finished && frames < 300; ++frames) engine::Runtime::instance().step(1.0f / 30.0f);
     return report;
@@ -174,6 +176,26 @@ TEST_F(StartUpTest, TwoStartsOnAnEmptyFolderCreateTheNineDatabasesAndThenLoadThe
     EXPECT_TRUE(hasLine(second, "server initialised: databases loaded")) << (second.size() > 4 ? second[4] : "");
     EXPECT_FALSE(hasLine(second, "created"));
     EXPECT_TRUE(logsOf(engine::LogType::Error).empty()) << logsOf(engine::LogType::Error).front();
+}
+
+TEST_F(StartUpTest, TheStartUpLogsInToTheServerAndPrintsThePlayerFromTheStore) {
+    storage_test::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "preferences.db";
+    int frames = 0;
+    std::vector<std::string> lines;
+    runStartUp(file, frames, &lines);
+    ASSERT_LT(frames, 300);
+    EXPECT_EQ(lines, (std::vector<std::string>{"login: isNextDayLogin false, tutorialStatus Progress",
+                                               "player: level 1, gold 3000, cash 50, token 0, point 0, cars 0, current car none"}));
+    EXPECT_TRUE(logged(engine::LogType::Info, lines.back())) << "printed on the console";
+
+    engine::Runtime::instance().reset();
+    engine::PreferenceStore::resetShared();
+    runStartUp(file, frames, &lines);
+    ASSERT_LT(frames, 300);
+    EXPECT_EQ(lines, (std::vector<std::string>{"login: isNextDayLogin false, tutorialStatus Complete",
+                                               "player: level 1, gold 3000, cash 50, token 0, point 0, cars 1, current car 101"}))
+        << "the login was saved, and the second one gives the default car";
 }
 
 }  // namespace app_tests

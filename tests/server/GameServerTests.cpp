@@ -8,9 +8,12 @@
 
 #include "tests/data/TableRegistryTest.h"
 
+#include "foundation/TypeName.h"
+
 #include <gtest/gtest.h>
 
 #include <any>
+#include <typeinfo>
 #include <set>
 
 namespace server_tests {
@@ -116,6 +119,48 @@ TEST_F(GameServerTest, RegistersEveryIdOnceWithItsSaveFlag) {
     EXPECT_EQ(GameServer::handlerName(GameServer::protocolTable()[0]), "ProtocolLogin");
     for (size_t i = 0; i < GameServer::protocolTable().size(); ++i) {
         EXPECT_EQ(static_cast<size_t>(GameServer::protocolTable()[i].id), i);
+    }
+}
+
+// A request carrying only a protocol id.
+struct ProbeRequest : KorvaneHelper::C2S {
+    explicit ProbeRequest(int32_t pid) { m_pid = pid; }
+};
+
+// The whole registry: each id's handler class and save flag (the race result, id 11, saves),
+// and the seven stubs without a design, which never answer.
+TEST_F(GameServerTest, TheRegistryIsCompleteWithSevenStubs) {
+    const std::set<int32_t> saving{0,  2,  3,  4,  7,  9,  11, 12, 21, 22, 23, 26, 29, 30, 33, 34, 35, 39, 41, 42,
+                                   43, 44, 45, 46, 47, 51, 52, 53, 57, 60, 65, 66};
+    const std::set<int32_t> stubs{5, 6, 41, 42, 43, 59, 61};
+    for (const GameServer::ProtocolEntry& entry : GameServer::protocolTable()) {
+        const int32_t id = static_cast<int32_t>(entry.id);
+        KorvaneHelper::LocalProtocol* p = server->findProtocol(id);
+        ASSERT_NE(p, nullptr) << id;
+        EXPECT_EQ(p->isSaveDB(), saving.contains(id)) << id;
+        const std::string className = KorvaneHelper::typeName(typeid(*p));
+        if (stubs.contains(id)) {
+            EXPECT_EQ(className, "KorvaneHelper::LocalProtocol") << id;
+            EXPECT_EQ(entry.readRequest, nullptr) << id;
+            int answers = 0;
+            clearLogs();
+            server->request<KorvaneHelper::S2C>(std::make_shared<ProbeRequest>(id), [&](std::shared_ptr<KorvaneHelper::S2C>) { ++answers; });
+            EXPECT_EQ(answers, 0) << id;
+            EXPECT_TRUE(logged(engine::LogType::Error, "Need override process")) << id;
+        } else {
+            EXPECT_EQ(className, GameServer::handlerName(entry)) << id;
+            EXPECT_NE(entry.readRequest, nullptr) << id;
+        }
+    }
+}
+
+TEST_F(GameServerTest, TheShopIdsHaveTheirHandlers) {
+    for (int32_t id : {27, 28, 29, 30, 32, 33, 34, 35, 60}) {
+        const GameServer::ProtocolEntry& entry = GameServer::protocolTable()[static_cast<size_t>(id)];
+        KorvaneHelper::LocalProtocol* p = server->findProtocol(id);
+        ASSERT_NE(p, nullptr) << id;
+        EXPECT_EQ(KorvaneHelper::typeName(typeid(*p)), GameServer::handlerName(entry)) << id;
+        EXPECT_NE(entry.readRequest, nullptr) << id;
     }
 }
 
