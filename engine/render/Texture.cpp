@@ -200,7 +200,8 @@ bool Texture::writePng(const std::filesystem::path& file) const {
     std::error_code ec;
     auto failed = [&](const std::string& why, const std::filesystem::path& temp) {
         if (!temp.empty()) std::filesystem::remove(temp, ec);
-        std::filesystem::remove(file, ec);
+        // An older file there would be taken for this picture; a folder is left alone.
+        if (!std::filesystem::is_directory(file, ec)) std::filesystem::remove(file, ec);
         Log::error("Texture: cannot write \"" + file.string() + "\": " + why);
         return false;
     };
