@@ -70,8 +70,10 @@ struct RaceScene {
 
     void submit2D() {
         Canvas2D& c = Canvas2D::instance();
+        // HUD pieces cut from one atlas texture, as the UI draws them.
         for (int i = 0; i < 200; ++i) {
-            c.addQuad({float(i % 20) * 60, float(i / 20) * 60, 50, 50}, Color::white(), i % 2 ? hudTexture.get() : nullptr);
+            const Rect uv = i % 2 ? Rect{0, 0, 0.5f, 0.5f} : Rect{0.5f, 0.5f, 0.5f, 0.5f};
+            c.addQuad({float(i % 20) * 60, float(i / 20) * 60, 50, 50}, Color(1, 1, 1, 0.8f), hudTexture.get(), uv);
         }
         for (int i = 0; i < 20; ++i) c.addText(runs[i], {20.0f, 700.0f - float(i) * 30}, Color::white());
     }

@@ -153,7 +153,6 @@ struct GlRenderDriver::State {
     bool drewFrame = false;
     std::vector<std::pair<int32_t, std::function<void(const SDL_Event&)>>> listeners;
     int32_t nextListener = 1;
-    bool ownsVideo = false;
 
     void syncScreenSize();
     void ensureScreenTarget(int32_t w, int32_t h);
@@ -184,7 +183,6 @@ std::unique_ptr<GlRenderDriver> GlRenderDriver::open(const Options& options, std
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     std::unique_ptr<GlRenderDriver> driver(new GlRenderDriver());
     State& s = *driver->m_state;
-    s.ownsVideo = true;
     s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(options.width, 1),
                                 std::max(options.height, 1), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s.window) return fail(std::string("no window: ") + SDL_GetError());
@@ -239,6 +237,8 @@ std::unique_ptr<GlRenderDriver> GlRenderDriver::open(const Options& options, std
     s.white = solid(0xFFFFFFFFu);
     s.transparent = solid(0u);
     s.syncScreenSize();
+    float dpi = 0.0f;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(s.window), &dpi, nullptr, nullptr) == 0 && dpi > 0.0f) Screen::setDpi(dpi);
     Log::info(std::string("GlRenderDriver: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     return driver;
@@ -271,7 +271,8 @@ GlRenderDriver::~GlRenderDriver() {
         SDL_GL_DeleteContext(s.context);
     }
     if (s.window) SDL_DestroyWindow(s.window);
-    if (s.ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video stays up for the rest of the process: the GL library and its driver module
+    // are loaded once, and a later window opens without loading them again.
 }
 
 void GlRenderDriver::State::syncScreenSize() {

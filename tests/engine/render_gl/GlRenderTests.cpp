@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <numbers>
 
@@ -33,6 +35,11 @@ protected:
         Resources::setRootFolder(KART_BUILD_DIR);
         std::string why;
         auto gl = GlRenderDriver::open({.width = 320, .height = 240, .title = "gl test"}, &why);
+        // A virtual display that has only just started may not take connections yet.
+        for (int attempt = 0; !gl && attempt < 3 && std::getenv("DISPLAY"); ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            gl = GlRenderDriver::open({.width = 320, .height = 240, .title = "gl test"}, &why);
+        }
         if (!gl) {
             if (std::getenv("CI")) {
                 FAIL() << "no OpenGL context under CI: " << why;
