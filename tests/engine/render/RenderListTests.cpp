@@ -140,7 +140,7 @@ TEST_F(RenderListTest, OpaqueFrontToBackThenTransparentBySortingOrderAndBackToFr
     spriteGo->transform()->setPosition({0, 0, 40});
     auto* sprite = spriteGo->addComponent<SpriteRenderer>();
     sprite->sprite = std::make_shared<Sprite>("S", "", RectInt{0, 0, 10, 10});
-    sprite->sortingOrder = 2;
+    sprite->sortingOrder = 3;
     auto* textGo = GameObject::create("Text");
     textGo->transform()->setPosition({0, 0, 1});
     auto* text = textGo->addComponent<TextMesh>();
@@ -149,10 +149,29 @@ TEST_F(RenderListTest, OpaqueFrontToBackThenTransparentBySortingOrderAndBackToFr
     const RenderList& list = render();
     std::vector<const Object*> order;
     for (const DrawItem& d : list.draws()) order.push_back(d.object);
-    // Sprite and text share order 2: the farther (sprite) first.
-    EXPECT_EQ(order, (std::vector<const Object*>{near, far, glassFar, glassNear, sprite, text}));
-    EXPECT_EQ(list.draws().back().kind, DrawKind::Text3D);
-    EXPECT_EQ(list.draws().back().text, "P1");
+    // The glass shares order 0: back to front. The far sprite's higher order puts it after the
+    // near text.
+    EXPECT_EQ(order, (std::vector<const Object*>{near, far, glassFar, glassNear, text, sprite}));
+    const DrawItem& textDraw = list.draws()[4];
+    EXPECT_EQ(textDraw.kind, DrawKind::Text3D);
+    EXPECT_EQ(textDraw.text, "P1");
+    EXPECT_NE(textDraw.glyphPage, nullptr);
+}
+
+TEST_F(RenderListTest, TextMeshBoundsFollowTheCharacterSizeAndTheAnchor) {
+    auto* text = GameObject::create("Label")->addComponent<TextMesh>();
+    text->setText("Rank 1");
+    text->anchor = text::TextAlignment::MiddleCenter;
+    const Bounds centred = text->bounds();
+    EXPECT_GT(centred.size.x, 0.0f);
+    EXPECT_NEAR(centred.center.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(centred.center.y, 0.0f, 1e-4f);
+    text->characterSize = 2.0f;
+    EXPECT_NEAR(text->bounds().size.x, centred.size.x * 2.0f, 1e-3f);
+    text->anchor = text::TextAlignment::UpperLeft;
+    const Bounds upperLeft = text->bounds();
+    EXPECT_NEAR(upperLeft.min().x, 0.0f, 1e-4f) << "the object is at the text's top left";
+    EXPECT_NEAR(upperLeft.max().y, 0.0f, 1e-4f);
 }
 
 TEST_F(RenderListTest, ARendererDrawsWithItsOwnCopyOrTheSharedMaterial) {
