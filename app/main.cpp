@@ -10,6 +10,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "engine/render/GlRenderDriver.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/storage/AppFolders.h"
 #include "engine/storage/SqlitePreferenceStore.h"
 
@@ -17,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,9 +37,12 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 
 constexpr const char* kUsage =
-    "usage: kart [--headless] [--frames N] [--assets DIR] [--help]\n"
+    "usage: kart [--headless] [--frames N] [--size WxH] [--capture PATH] [--assets DIR] [--help]\n"
     "  --headless    run without a window, also when a display is present\n"
-    "  --frames N    stop after at most N frames (a whole number from 1; 600 unless given)\n"
+    "  --frames N    stop after at most N frames (a whole number from 1; headless 600 unless\n"
+    "                given, in a window until the window closes)\n"
+    "  --size WxH    the window's (or the headless screen's) size in pixels; 1280x720 unless given\n"
+    "  --capture PATH  save the last frame as a PNG file at PATH\n"
     "  --assets DIR  read the game's assets from DIR instead of the \"assets\" folder found\n"
     "                beside the binary, up to four folders above it, or in the working folder\n"
     "  --help        print this help and exit\n";
@@ -47,7 +55,10 @@ bool hasDisplay() {
 
 struct Options {
     bool headless = !hasDisplay();
-    int maxFrames = 600;  // headless: stop after 20 s of game time at the latest
+    std::optional<int> frames;  // headless: 600 (20 s of game time) unless given
+    int width = engine::Screen::kDefaultWidth;
+    int height = engine::Screen::kDefaultHeight;
+    std::optional<fs::path> capture;
     std::optional<fs::path> assets;
     bool help = false;
 };
@@ -60,12 +71,21 @@ std::optional<int> parseFrameCount(std::string_view text) {
     return value;
 }
 
+// "WxH" with both whole numbers from 1; none otherwise.
+std::optional<std::pair<int, int>> parseSize(std::string_view text) {
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    const std::optional<int> w = parseFrameCount(text.substr(0, x)), h = parseFrameCount(text.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return std::pair{*w, *h};
+}
+
 // The options, or none after reporting what is wrong with them.
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool takesValue = arg == "--frames" || arg == "--assets";
+        const bool takesValue = arg == "--frames" || arg == "--assets" || arg == "--size" || arg == "--capture";
         if (takesValue && i + 1 >= argc) {
             engine::Log::error("kart: " + std::string(arg) + " needs a value (kart --help lists the options)");
             return std::nullopt;
@@ -81,7 +101,18 @@ std::optional<Options> parseOptions(int argc, char** argv) {
                 engine::Log::error("kart: --frames takes a whole number from 1, not \"" + std::string(value) + "\"");
                 return std::nullopt;
             }
-            options.maxFrames = *frames;
+            options.frames = *frames;
+        } else if (arg == "--size") {
+            const std::string_view value = argv[++i];
+            const auto size = parseSize(value);
+            if (!size) {
+                engine::Log::error("kart: --size takes WxH in whole pixels from 1, not \"" + std::string(value) + "\"");
+                return std::nullopt;
+            }
+            options.width = size->first;
+            options.height = size->second;
+        } else if (arg == "--capture") {
+            options.capture = fs::path(argv[++i]);
         } else if (arg == "--assets") {
             options.assets = fs::path(argv[++i]);
         } else {
@@ -161,9 +192,21 @@ int main(int argc, char** argv) {
 
     engine::Runtime& runtime = engine::Runtime::instance();
     engine::Random::seed(static_cast<uint64_t>(engine::Clock::utcNowTicks()));
-    if (windowed) engine::Log::info("kart: a display is present, but there is no renderer yet; running headless");
-    engine::Application::setHeadless(true);
-    engine::Log::info("kart: engine started (headless)");
+    engine::Screen::setSize(options.width, options.height);
+    bool window = false;
+    if (windowed) {
+        std::string why;
+        auto gl = engine::GlRenderDriver::open({.width = options.width, .height = options.height, .title = "kart"}, &why);
+        if (gl) {
+            engine::RenderSystem::instance().setDriver(std::move(gl));
+            window = true;
+        } else {
+            engine::Log::info("kart: no window (" + why + "); running headless");
+        }
+    }
+    engine::Application::setHeadless(!window);
+    engine::RenderSystem::instance();
+    engine::Log::info(std::string("kart: engine started (") + (window ? "window, OpenGL" : "headless") + ")");
 
     // The first scene: the services and the start-up object.
     InitializeApp* init = startApp(std::make_unique<engine::SqlitePreferenceStore>(engine::AppFolders::preferencesFile()));
@@ -172,9 +215,10 @@ int main(int argc, char** argv) {
         return kFailed;
     }
     bool finished = false;
-    init->onFinished = [&finished] {
+    // In a window the game goes on after the start-up, until the window closes.
+    init->onFinished = [&finished, window] {
         finished = true;
-        engine::Application::quit();
+        if (!window) engine::Application::quit();
     };
     bool failed = false;  // and reported by whatever met the failure
     init->onFailed = [&failed, &stop](const std::string& line) {
@@ -183,15 +227,26 @@ int main(int argc, char** argv) {
     };
 
     int frames = 0;
-    const float dt = 1.0f / 30.0f;
-    while (!engine::Application::isQuitRequested() && frames < options.maxFrames) {
-        runtime.step(dt);
-        ++frames;
+    if (window) {
+        const int maxFrames = options.frames.value_or(std::numeric_limits<int>::max());
+        frames = static_cast<int>(runtime.runRealtime([&frames, maxFrames] { return frames++ < maxFrames; }));
+    } else {
+        const int maxFrames = options.frames.value_or(600);
+        const float dt = 1.0f / 30.0f;
+        while (!engine::Application::isQuitRequested() && frames < maxFrames) {
+            runtime.step(dt);
+            ++frames;
+        }
+        runtime.quit();
     }
-    runtime.quit();
+    bool captured = true;
+    if (options.capture) {
+        captured = engine::ScreenCapture::captureScreenshot(*options.capture);
+        if (captured) engine::Log::info("kart: the last frame is saved as " + options.capture->string());
+    }
     engine::Log::info("kart: " + std::to_string(frames) + " frames run, " + (finished ? "start-up complete" : "start-up not complete"));
     if (!finished && !failed) {
         engine::Log::error("kart: the start-up did not finish within " + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
     }
-    return finished ? kOk : kFailed;
+    return finished && captured ? kOk : kFailed;
 }

@@ -8,6 +8,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libfmt-dev
   libsdl2-dev libbullet-dev
   libssl-dev libsqlite3-dev libcurl4-openssl-dev libpng-dev
+  libfreetype-dev libharfbuzz-dev libepoxy-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
 )
 
 missing=()

@@ -30,3 +30,8 @@ public:
 };
 
 }  // namespace engine
+
+namespace engine {
+// The render quality levels are the quality settings' levels.
+using RenderQuality = QualitySettings;
+}  // namespace engine

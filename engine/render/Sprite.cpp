@@ -28,6 +28,19 @@ Sprite::Sprite(std::string path, std::string texturePath, RectInt rect)
 
 Sprite::~Sprite() = default;
 
+std::shared_ptr<Texture> Sprite::texture() const {
+    if (!m_texture && !m_textureTried && !m_texturePath.empty()) {
+        m_textureTried = true;
+        m_texture = Texture::loadResource(m_texturePath);
+    }
+    return m_texture;
+}
+
+void Sprite::setTexture(std::shared_ptr<Texture> texture) {
+    m_texture = std::move(texture);
+    m_textureTried = true;
+}
+
 std::shared_ptr<Sprite> Sprite::fromPng(std::string path, std::span<const uint8_t> bytes, std::string* error) {
     auto fail = [error](const char* why) -> std::shared_ptr<Sprite> {
         if (error) *error = why;

@@ -8,6 +8,9 @@
 // ".png"); it covers the whole image, whose size is read from the file's header. Sprites that
 // share a texture come in a SpriteAtlas.
 
+#include "engine/core/Screen.h"
+#include "engine/core/Types.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/Resources.h"
 
 #include <cstdint>
@@ -16,16 +19,6 @@
 #include <string>
 
 namespace engine {
-
-// A rectangle in pixels, from the texture's origin.
-struct RectInt {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-
-    bool operator==(const RectInt&) const = default;
-};
 
 class Sprite : public Asset {
 public:
@@ -36,6 +29,17 @@ public:
 
     const std::string& texturePath() const { return m_texturePath; }
     const RectInt& rect() const { return m_rect; }
+
+    // The texture it is cut from: the one given, else the PNG of texturePath() read on first
+    // use (once; a failure is logged once and gives none).
+    std::shared_ptr<Texture> texture() const;
+    void setTexture(std::shared_ptr<Texture> texture);
+    // The point the sprite is placed by, from 0 to 1 over its rectangle (the centre by default).
+    Vector2 pivot{0.5f, 0.5f};
+    // Borders in pixels kept unscaled by sliced drawing: left, bottom, right, top.
+    Vector4 border{0.0f};
+    // Texture pixels per world unit.
+    float pixelsPerUnit = 100.0f;
 
     // The sprite of a whole PNG image: the width and height from the bytes' IHDR header
     // (the pixels are not decoded). None when the bytes are not a PNG header; `error` then
@@ -51,6 +55,8 @@ public:
 private:
     std::string m_texturePath;
     RectInt m_rect;
+    mutable std::shared_ptr<Texture> m_texture;
+    mutable bool m_textureTried = false;
 };
 
 }  // namespace engine

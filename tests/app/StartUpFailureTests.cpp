@@ -212,8 +212,8 @@ TEST_F(StartUpFailureTest, WithADisplayTheFailureIsShownInTheCrashBoxAndTheGameS
 TEST_F(StartUpFailureTest, TheCommandLine) {
     const ChildRun help = runChild(kart, {"--help"}, root, root / "data", false);
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: kart [--headless] [--frames N] [--assets DIR] [--help]\n")) << help.out;
-    for (const char* flag : {"--headless", "--frames N", "--assets DIR", "--help"}) {
+    EXPECT_TRUE(help.out.starts_with("usage: kart [--headless] [--frames N] [--size WxH] [--capture PATH] [--assets DIR] [--help]\n")) << help.out;
+    for (const char* flag : {"--headless", "--frames N", "--size WxH", "--capture PATH", "--assets DIR", "--help"}) {
         EXPECT_NE(help.out.find("\n  " + std::string(flag) + " "), std::string::npos) << flag;
     }
     EXPECT_EQ(help.err, "");
@@ -229,6 +229,9 @@ TEST_F(StartUpFailureTest, TheCommandLine) {
         {{"--frames", "99999999999"}, "kart: --frames takes a whole number from 1, not \"99999999999\""},
         {{"--frames"}, "kart: --frames needs a value (kart --help lists the options)"},
         {{"--assets"}, "kart: --assets needs a value (kart --help lists the options)"},
+        {{"--size", "640"}, "kart: --size takes WxH in whole pixels from 1, not \"640\""},
+        {{"--size", "0x480"}, "kart: --size takes WxH in whole pixels from 1, not \"0x480\""},
+        {{"--capture"}, "kart: --capture needs a value (kart --help lists the options)"},
         {{"--fast"}, "kart: unknown argument --fast (kart --help lists the options)"},
     };
     for (const Case& c : cases) {
@@ -241,6 +244,26 @@ TEST_F(StartUpFailureTest, TheCommandLine) {
     const ChildRun short_ = start({"--assets", (root / "assets").string(), "--frames", "1"});
     EXPECT_EQ(short_.status, 1);
     EXPECT_EQ(short_.err, "[error] kart: the start-up did not finish within 1 frame\n");
+}
+
+TEST_F(StartUpFailureTest, ACaptureSavesTheLastFrameAtTheScreensSizeOrFailsWithNoFile) {
+    const fs::path shot = root / "shot.png";
+    const ChildRun run = start({"--assets", (root / "assets").string(), "--size", "320x200", "--capture", shot.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string png = readFile(shot);
+    ASSERT_GE(png.size(), 24u);
+    auto be = [&png](size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) | (uint32_t(uint8_t(png[at + 2])) << 8) |
+               uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be(16), 320u) << "IHDR width";
+    EXPECT_EQ(be(20), 200u) << "IHDR height";
+
+    const fs::path nowhere = root / "no-such-folder" / "shot.png";
+    const ChildRun failed = start({"--assets", (root / "assets").string(), "--capture", nowhere.string()});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find(nowhere.string()), std::string::npos) << failed.err;
+    EXPECT_FALSE(fs::exists(nowhere));
 }
 
 }  // namespace

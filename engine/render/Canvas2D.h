@@ -1,0 +1,60 @@
+#pragma once
+// The 2D pass: textured, coloured quads in screen pixels (origin bottom left) with clip
+// rectangles, and glyph runs of laid-out text, drawn in the order submitted after every
+// camera, or right after one camera (and its stack) into its target when one is set.
+// Submissions are for the next frame drawn; the frame's render walk takes and clears them.
+//
+//   auto& c2d = engine::Canvas2D::instance();
+//   c2d.addQuad({10, 10, 200, 40}, engine::Color::white(), texture.get());
+//   c2d.addText(layout, {10, 700}, engine::Color::black());   // the layout's top left corner
+//
+// Quads next to each other with the same texture, shader and clip are drawn as one batch.
+// Textures and layouts must live until the frame is drawn.
+
+#include "engine/core/Object.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Types.h"
+#include "engine/render/RenderList.h"
+
+#include <optional>
+
+namespace engine {
+
+class Camera;
+class Shader;
+class TextureBase;
+namespace text { class TextLayout; }
+
+class Canvas2D {
+public:
+    static Canvas2D& instance();
+
+    // Draws the 2D pass with this camera (none: after every camera, onto the screen).
+    void setCamera(Camera* camera);
+    Camera* camera() const { return m_camera.get(); }
+
+    // A quad over `rect` sampling `uv` of the texture (the whole texture by default), tinted
+    // by `color`; without a texture a plain colour. The shader is "UI" unless given ("
+    // KorvaneHelper/UIGrayScale" takes `grayScale`).
+    void addQuad(const Rect& rect, const Color& color, const TextureBase* texture = nullptr, const Rect& uv = {0, 0, 1, 1},
+                 const std::optional<Rect>& clip = std::nullopt, const Shader* shader = nullptr, float grayScale = 0.0f);
+    // The glyphs of a layout with its top left corner at `topLeft`.
+    void addText(const text::TextLayout& layout, const Vector2& topLeft, const Color& color,
+                 const std::optional<Rect>& clip = std::nullopt);
+
+    // ---- for the render walk ----
+    // Moves the submissions into the list as draws of its last pass (a 2D pass), then clears.
+    void emitInto(RenderList& list);
+    bool empty() const { return m_items.drawCount() == 0; }
+    void clear();
+
+private:
+    Canvas2D() = default;
+    DrawItem& batchFor(DrawKind kind, const TextureBase* texture, const text::AtlasPage* page, const Shader* shader,
+                       const std::optional<Rect>& clip, float grayScale);
+
+    Ref<Camera> m_camera;
+    RenderList m_items;  // draws and vertices in submission order
+};
+
+}  // namespace engine
