@@ -50,6 +50,19 @@ ObjectTag* tagOf(const btCollisionObject* o) { return o ? static_cast<ObjectTag*
 
 bool isDynamic(const BodyState* b) { return b && !b->kinematic; }
 
+bool finitePose(const Vector3& p, const Quaternion& q) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.x) && std::isfinite(q.y) &&
+           std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// A node given a non-finite pose is put back where physics last had it: no NaN reaches Bullet.
+bool refuseNonFinitePose(Transform* node, const Vector3& lastPosition, const Quaternion& lastRotation) {
+    if (finitePose(node->position(), node->rotation())) return false;
+    Log::error("Physics: '" + node->gameObject()->name() + "' was given a non-finite pose; put back");
+    node->setPositionAndRotation(lastPosition, lastRotation);
+    return true;
+}
+
 // The collider of a manifold side: the object's own, or the compound child at `index`.
 ColliderState* colliderOf(const ObjectTag* tag, int index) {
     if (!tag) return nullptr;
@@ -415,6 +428,7 @@ void World::attach(ColliderState* cs) {
     object->setFriction(cs->owner->material().friction);
     object->setRestitution(cs->owner->material().bounciness);
     Transform* t = cs->owner->transform();
+    refuseNonFinitePose(t, Vector3(0.0f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     cs->lastPosition = t->position();
     cs->lastRotation = t->rotation();
     if (cs->body) {
@@ -431,6 +445,8 @@ void World::rebuildBody(BodyState* body) {
     body->dirty = false;
     RigidBody* owner = body->owner;
     Transform* node = owner->transform();
+    refuseNonFinitePose(node, body->rb ? body->lastPosition : Vector3(0.0f),
+                        body->rb ? body->lastRotation : Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     btVector3 velocity = toBt(owner->velocity());
     btVector3 angular = toBt(owner->angularVelocity());
     btTransform pose = nodePose(node);
@@ -502,13 +518,13 @@ void World::rebuildBody(BodyState* body) {
         rb->setLinearVelocity(velocity * linearFactor);
         rb->setAngularVelocity(angular * angularFactor);
     }
+    body->sweepRadius = 0.0f;
     if (owner->continuousCollision() && !body->children.empty()) {
         btVector3 lo, hi;
         shape->getAabb(btTransform::getIdentity(), lo, hi);
         const btVector3 extent = hi - lo;
         const btScalar smallest = std::min({extent.x(), extent.y(), extent.z()});
-        rb->setCcdMotionThreshold(smallest * 0.25f);
-        rb->setCcdSweptSphereRadius(smallest * 0.4f);
+        body->sweepRadius = smallest * 0.4f;
     }
     const int flagsGravity = owner->useGravity() ? 0 : BT_DISABLE_WORLD_GRAVITY;
     rb->setFlags(flagsGravity);
@@ -549,6 +565,7 @@ void World::refreshPoses() {
         if (!rb) continue;
         RigidBody* owner = b->owner;
         Transform* node = owner->transform();
+        refuseNonFinitePose(node, b->lastPosition, b->lastRotation);
         const Vector3 position = node->position();
         const Quaternion rotation = node->rotation();
         if (b->kinematic) {
@@ -606,6 +623,7 @@ void World::refreshPoses() {
     for (auto& cs : m_colliders) {
         if (cs->body || !cs->object) continue;
         Transform* t = cs->owner->transform();
+        refuseNonFinitePose(t, cs->lastPosition, cs->lastRotation);
         const Vector3 position = t->position();
         const Quaternion rotation = t->rotation();
         if (position == cs->lastPosition && rotation == cs->lastRotation) continue;
@@ -642,6 +660,7 @@ void World::step(float dt) {
         b->stepCentre = b->rb->getCenterOfMassPosition();
     }
     m_dynamics->stepSimulation(dt, 0, dt);
+    sweepFastBodies();
     for (auto& b : m_bodies) {
         if (!b->rb) continue;
         Transform* node = b->owner->transform();
@@ -657,6 +676,44 @@ void World::step(float dt) {
     }
     collectPairs();
     deliverEvents();
+}
+
+// Continuous collision: a body that moved further in one step than a good part of its size is
+// swept (as a sphere inside it) from where the step began to where it ended; when the sweep
+// meets a solid collider it may touch, the body is put back where the sphere met it, keeping its
+// velocity, so the next step finds the contact instead of the body passing through.
+namespace {
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    const ObjectTag* self = nullptr;
+    SweepCallback(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ObjectTag* other = tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!other || other == self) return false;
+        if (other->collider && other->collider->trigger) return false;
+        return objectsMayPair(self, other);
+    }
+};
+}  // namespace
+
+void World::sweepFastBodies() {
+    for (auto& owned : m_bodies) {
+        BodyState* b = owned.get();
+        if (!(b->sweepRadius > 0.0f) || b->kinematic || !b->rb) continue;
+        btRigidBody* rb = b->rb.get();
+        const btVector3 from = b->stepCentre;
+        const btVector3 to = rb->getWorldTransform().getOrigin();
+        const btScalar motion = (to - from).length();
+        if (motion < b->sweepRadius) continue;
+        btSphereShape sphere(b->sweepRadius);
+        SweepCallback callback(from, to);
+        callback.self = &b->tag;
+        const btQuaternion turn = rb->getWorldTransform().getRotation();
+        m_dynamics->convexSweepTest(&sphere, btTransform(turn, from), btTransform(turn, to), callback);
+        if (!callback.hasHit() || !(callback.m_closestHitFraction < 1.0f)) continue;
+        const btTransform pose(turn, from.lerp(to, callback.m_closestHitFraction));
+        rb->setWorldTransform(pose);
+        rb->setInterpolationWorldTransform(pose);
+    }
 }
 
 // ---- events ----

@@ -58,6 +58,7 @@ struct BodyState {
     bool dirty = true;
     bool kinematic = false;
     uint32_t layerBits = 0;  // layers of the solid children
+    float sweepRadius = 0.0f;  // continuous collision: the sphere swept along each step's motion
     // The node pose last written (or read), to see moves made by code.
     Vector3 lastPosition{0.0f};
     Quaternion lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -125,6 +126,7 @@ private:
     void rebuildBody(BodyState* body);
     void refreshPoses();
     void checkLayers();
+    void sweepFastBodies();
     void collectPairs();
     void deliverEvents();
     PairRecord& recordFor(ColliderState* a, ColliderState* b, bool& created);
