@@ -9,6 +9,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -976,6 +977,7 @@ int32_t World::rayCast(const btVector3& from, const btVector3& to, float length,
     callback.from = from;
     callback.to = to;
     callback.length = length;
+    callback.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     m_dynamics->rayTest(from, to, callback);
     return callback.count;
 }
