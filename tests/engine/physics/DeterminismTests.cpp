@@ -14,7 +14,7 @@ protected:
     // Eight boxes dropped turning onto a bumpy mesh; every pose and velocity of every step.
     std::vector<float> run() {
         GameObject* ground = GameObject::create("Ground");
-        const TerrainMesh terrain = makeTerrain(20, 40.0f);
+        const TerrainMesh terrain = makeTerrain(20, 20, 2.0f);
         ground->addComponent<MeshCollider>()->setMesh(terrain.vertices, terrain.indices);
         std::vector<RigidBody*> boxes;
         for (int i = 0; i < 8; ++i) {
