@@ -242,12 +242,12 @@ void World::addBody(RigidBody* body) {
 void World::removeBody(RigidBody* body) {
     BodyState* state = body->state();
     if (!state) return;
+    body->setState(nullptr);
     // Keep what the body was doing for when it comes back.
-    if (state->rb) {
+    if (state->rb && !state->kinematic) {
         body->setVelocity(toGlm(state->rb->getLinearVelocity()));
         body->setAngularVelocity(toGlm(state->rb->getAngularVelocity()));
     }
-    body->setState(nullptr);
     for (auto& cs : m_colliders) {
         if (cs->body != state) continue;
         if (cs->object) {

@@ -220,13 +220,15 @@ TEST_F(PhysicsTest, DisabledBodyKeepsItsVelocityForItsReturn) {
     RigidBody* body = bodyBox("Box", {0, 0, 0}, Vector3(1.0f), false);
     body->setVelocity({2, 0, 0});
     steps(1);
+    body->setVelocity({3, 0, 0});
+    steps(1);
     body->gameObject()->setActive(false);
     steps(5);
     const Vector3 p = body->transform()->position();
     body->gameObject()->setActive(true);
     steps(1);
-    EXPECT_NEAR(body->velocity().x, 2.0f, 1e-6f);
-    EXPECT_NEAR(body->transform()->position().x, p.x + 0.04f, 1e-5f);
+    EXPECT_NEAR(body->velocity().x, 3.0f, 1e-6f);
+    EXPECT_NEAR(body->transform()->position().x, p.x + 0.06f, 1e-5f);
 }
 
 }  // namespace
