@@ -224,7 +224,8 @@ std::vector<std::string> GameRoadPathTool::checkStartFinish(const GameRoadStartF
     const auto checkId = [&](const char* name, int32_t id) {
         if (id == 0) {
             problems.push_back(std::string(name) + " is 0: it names no node");
-        } else if (!m_roadPaths.findNode(id)) {
+        } else if (std::none_of(m_roadPaths.m_nodes.begin(), m_roadPaths.m_nodes.end(),
+                                [id](const GameRoadPathNode& node) { return node.m_id == id; })) {
             problems.push_back(std::string(name) + " " + text(id) + " names no node");
         }
     };

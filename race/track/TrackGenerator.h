@@ -7,8 +7,8 @@
 //
 // Rules the tracks keep: every node and road edge at least 50 inside the grid's square on each
 // side; every road point at y 10 or above; the bridge 26 above the road under it, no slope
-// above 15%; bends of radius 40 or more; 2 lanes, half width 8, node spacing 5 (about 5 on
-// bends), cell size 10; each cell lists the nodes whose patch of road (half width × 1.2 across,
+// above 15%; bends of radius 40 or more; 2 lanes, half width 8, node spacing 5 (within a tenth
+// on bends, each piece divided evenly), cell size 10; each cell lists the nodes whose patch of road (half width × 1.2 across,
 // half a spacing × 1.2 along) touches it; start and finish on a flat straight, 50 or more apart,
 // with the finish behind the start, so that no grid place of either direction (up to 18 behind
 // its start) lies on or past its finish.

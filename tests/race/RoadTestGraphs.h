@@ -7,6 +7,8 @@
 #include "foundation/JsonHelper.h"
 #include "foundation/Logx.h"
 
+#include "engine/core/Random.h"
+
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
