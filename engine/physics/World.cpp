@@ -242,12 +242,12 @@ void World::addBody(RigidBody* body) {
 void World::removeBody(RigidBody* body) {
     BodyState* state = body->state();
     if (!state) return;
+    body->setState(nullptr);
     // Keep what the body was doing for when it comes back.
-    if (state->rb) {
+    if (state->rb && !state->kinematic) {
         body->setVelocity(toGlm(state->rb->getLinearVelocity()));
         body->setAngularVelocity(toGlm(state->rb->getAngularVelocity()));
     }
-    body->setState(nullptr);
     for (auto& cs : m_colliders) {
         if (cs->body != state) continue;
         if (cs->object) {
@@ -690,13 +690,42 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const ObjectTag* other = tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
         if (!other || other == self) return false;
+        // Not what the body already touches: the ground it drives on.
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        for (const btCollisionObject* t : self->body->sweepIgnore) {
+            if (t == o) return false;
+        }
         if (other->collider && other->collider->trigger) return false;
         return objectsMayPair(self, other);
     }
+    // Only surfaces the motion runs into: a body gliding along the ground or a wall is not stopped.
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                    : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                          result.m_hitNormalLocal;
+        if (normal.dot(m_convexToWorld - m_convexFromWorld) >= -kAllowedSweepPenetration) return 1.0f;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    static constexpr btScalar kAllowedSweepPenetration = 0.04f;
 };
 }  // namespace
 
 void World::sweepFastBodies() {
+    bool any = false;
+    for (auto& owned : m_bodies) {
+        owned->sweepIgnore.clear();
+        any |= owned->sweepRadius > 0.0f;
+    }
+    if (!any) return;
+    const int manifolds = m_dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        const ObjectTag* t0 = tagOf(m->getBody0());
+        const ObjectTag* t1 = tagOf(m->getBody1());
+        if (t0 && !t0->collider && t0->body->sweepRadius > 0.0f) t0->body->sweepIgnore.push_back(m->getBody1());
+        if (t1 && !t1->collider && t1->body->sweepRadius > 0.0f) t1->body->sweepIgnore.push_back(m->getBody0());
+    }
     for (auto& owned : m_bodies) {
         BodyState* b = owned.get();
         if (!(b->sweepRadius > 0.0f) || b->kinematic || !b->rb) continue;

@@ -59,6 +59,7 @@ struct BodyState {
     bool kinematic = false;
     uint32_t layerBits = 0;  // layers of the solid children
     float sweepRadius = 0.0f;  // continuous collision: the sphere swept along each step's motion
+    std::vector<const btCollisionObject*> sweepIgnore;  // what it touched this step
     // The node pose last written (or read), to see moves made by code.
     Vector3 lastPosition{0.0f};
     Quaternion lastRotation{1.0f, 0.0f, 0.0f, 0.0f};

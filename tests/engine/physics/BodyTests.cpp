@@ -1,4 +1,5 @@
 #include "tests/engine/physics/PhysicsFixture.h"
+#include "tests/engine/physics/TerrainMesh.h"
 
 #include "engine/physics/detail/BulletCheck.h"
 
@@ -220,13 +221,45 @@ TEST_F(PhysicsTest, DisabledBodyKeepsItsVelocityForItsReturn) {
     RigidBody* body = bodyBox("Box", {0, 0, 0}, Vector3(1.0f), false);
     body->setVelocity({2, 0, 0});
     steps(1);
+    body->setVelocity({3, 0, 0});
+    steps(1);
     body->gameObject()->setActive(false);
     steps(5);
     const Vector3 p = body->transform()->position();
     body->gameObject()->setActive(true);
     steps(1);
-    EXPECT_NEAR(body->velocity().x, 2.0f, 1e-6f);
-    EXPECT_NEAR(body->transform()->position().x, p.x + 0.04f, 1e-5f);
+    EXPECT_NEAR(body->velocity().x, 3.0f, 1e-6f);
+    EXPECT_NEAR(body->transform()->position().x, p.x + 0.06f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, FastBodyDrivesOverBumpyGroundAsFarAsASlowSweepLetsIt) {
+    // Two karts on the same bumps, one with continuous collision: the sweep must not catch on
+    // the ground the kart already touches.
+    const TerrainMesh terrain = makeTerrain(200, 10, 1.0f);
+    GameObject::create("Ground")->addComponent<MeshCollider>()->setMesh(terrain.vertices, terrain.indices);
+    float travelled[2] = {};
+    for (int ccd = 0; ccd < 2; ++ccd) {
+        RigidBody* body = bodyBox("Kart", {-90, 0.6f, ccd * 3.0f - 1.5f}, {1, 0.5f, 2});
+        body->setContinuousCollision(ccd == 1);
+        body->setConstraints(RigidBodyConstraints::FreezeRotation);
+        body->gameObject()->getComponent<BoxCollider>()->setMaterial(
+            {.friction = 0.0f, .frictionCombine = CombineMode::Minimum});
+        steps(20);
+        body->setVelocity({40, 0, 0});
+        steps(100);
+        travelled[ccd] = body->transform()->position().x + 90.0f;
+        EXPECT_GT(body->transform()->position().y, -0.5f);
+        destroyImmediate(body->gameObject());
+    }
+    EXPECT_GT(travelled[0], 60.0f);
+    // A sweep that meets a slope ahead ends that step there: some distance goes, not the drive.
+    EXPECT_GT(travelled[1], travelled[0] * 0.8f);
 }
 
 }  // namespace

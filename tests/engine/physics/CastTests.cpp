@@ -158,3 +158,19 @@ TEST_F(PhysicsTest, TriangleMeshOnABodyIsRefused) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, StaticColliderFollowsItsNodeFromTheNextStep) {
+    BoxCollider* box = staticBox("Sign", {5, 0, 0}, Vector3(1.0f));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::rayCast({0, 0, 0}, {1, 0, 0}, hit, 100.0f));
+    box->transform()->setPosition({8, 0, 0});
+    steps(1);
+    ASSERT_TRUE(Physics::rayCast({0, 0, 0}, {1, 0, 0}, hit, 100.0f));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace physics_test
