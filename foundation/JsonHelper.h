@@ -653,4 +653,34 @@ struct JsonCodec<std::shared_ptr<T>> : SharedPointerWrites<T> {
     }
 };
 
+// An optional value as the value itself, or null for none (a string that may be null, say);
+// reading null gives none.
+template <class T>
+struct JsonCodec<std::optional<T>> {
+    static void write(Json& out, const std::optional<T>& value) {
+        if (!value) {
+            out = nullptr;
+            return;
+        }
+        JsonHelper::write(out, *value);
+    }
+    static void write(JsonWriter& out, const std::optional<T>& value) {
+        if (!value) {
+            out.null();
+            return;
+        }
+        JsonHelper::write(out, *value);
+    }
+    static bool read(const Json& in, std::optional<T>& value) {
+        if (in.is_null()) {
+            value.reset();
+            return true;
+        }
+        T made{};
+        if (!JsonHelper::read(in, made)) return false;
+        value = std::move(made);
+        return true;
+    }
+};
+
 }  // namespace KorvaneHelper
