@@ -8,6 +8,7 @@
 
 #include "server/PlayerDatabases.h"
 #include "server/ServerAnalytics.h"
+#include "server/LeagueRoom.h"
 #include "server/ServerEnums.h"
 #include "server/ServerUi.h"
 #include "server/ShortcutUi.h"
@@ -116,7 +117,12 @@ public:
     void presentBuyShopItem(const S2C_BuyShopItem& answer, int32_t shopId, int32_t buyCount, bool isCardPack,
                             engine::GameObject* currencyIcon, int32_t shopItemIndex);
 
+    // The league room of the race flow; none by default, when the league reads give none.
+    LeagueRoom* leagueRoom() const { return m_leagueRoom.get(); }
+    void setLeagueRoom(std::shared_ptr<LeagueRoom> room) { m_leagueRoom = std::move(room); }
+
 private:
+    std::shared_ptr<LeagueRoom> m_leagueRoom;
     std::unique_ptr<ServerUi> m_ui = std::make_unique<LoggingServerUi>();
     std::unique_ptr<ShortcutUi> m_shortcutUi = std::make_unique<LoggingShortcutUi>();
     std::unique_ptr<ServerAnalytics> m_analytics = std::make_unique<LoggingServerAnalytics>();

@@ -13,6 +13,10 @@ void RaceDB::initRace(int32_t raceId, eRaceType raceType) {
     m_newClearRaceMissionIndexes.clear();
     m_newCurClearRaceMissionIndexes.clear();
     m_isReceiveAreaReward = false;
+    m_isRaceClosed = false;
+    m_closedPackageShopId = 0;
+    m_isResultRewardPaid = false;
+    m_leaguePointItem.reset();
 }
 
 void RaceDB::addResultReward(eRaceResultReward rewardType, int32_t rewardValue, eCurrency currencyType,

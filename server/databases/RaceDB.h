@@ -3,6 +3,7 @@
 // campaign races played. Only the play count is saved; the race state lives while the app runs.
 
 #include "server/databases/RaceResultReward.h"
+#include "server/framework/LocalItem.h"
 #include "server/framework/LocalDB.h"
 #include "server/records/LocalCar.h"
 #include "server/records/LocalRaceRecord.h"
@@ -55,9 +56,24 @@ public:
     const std::vector<int32_t>& newCurClearRaceMissionIndexes() const { return m_newCurClearRaceMissionIndexes; }
     std::vector<int32_t>& newCurClearRaceMissionIndexes() { return m_newCurClearRaceMissionIndexes; }
 
+    // Whether the race was closed (FinishRace or TutorialFinishRace) and the package offer that
+    // closing answered; a race closes once.
+    bool isRaceClosed() const { return m_isRaceClosed; }
+    int32_t closedPackageShopId() const { return m_closedPackageShopId; }
+    void closeRace(int32_t packageShopId) {
+        m_isRaceClosed = true;
+        m_closedPackageShopId = packageShopId;
+    }
+    // Whether the result's gold and cash were paid; they are paid once.
+    bool isResultRewardPaid() const { return m_isResultRewardPaid; }
+    void isResultRewardPaid(bool value) { m_isResultRewardPaid = value; }
+    // The league-point item of the race's grant; none until the points were granted (once).
+    const std::shared_ptr<KorvaneHelper::LocalItem>& leaguePointItem() const { return m_leaguePointItem; }
+    void leaguePointItem(std::shared_ptr<KorvaneHelper::LocalItem> value) { m_leaguePointItem = std::move(value); }
+
     // A new race: its id and type; the old level, the enemy cars, the results, the rewards,
-    // both mission-index lists and the area-reward flag are cleared. The next-race status and
-    // the granted items stay.
+    // both mission-index lists, the area-reward flag and the closed, paid and league-point
+    // marks are cleared. The next-race status and the granted items stay.
     void initRace(int32_t raceId, eRaceType raceType);
     void addResultReward(eRaceResultReward rewardType, int32_t rewardValue, eCurrency currencyType, int32_t currencyValue);
     // Appends a result and ranks all by lap time, shortest first; a lap time that is not a
@@ -89,4 +105,8 @@ private:
     eNextRaceStatus m_nextRaceStatus = eNextRaceStatus::NextRace;
     std::vector<int32_t> m_newClearRaceMissionIndexes;
     std::vector<int32_t> m_newCurClearRaceMissionIndexes;
+    bool m_isRaceClosed = false;
+    int32_t m_closedPackageShopId = 0;
+    bool m_isResultRewardPaid = false;
+    std::shared_ptr<KorvaneHelper::LocalItem> m_leaguePointItem;
 };

@@ -102,7 +102,7 @@ protected:
 
 TEST_F(GameServerTest, RegistersEveryIdOnceWithItsSaveFlag) {
     // The ids that save, from the protocol table.
-    const std::set<int32_t> saving{0,  2,  3,  4,  7,  9,  12, 21, 22, 23, 26, 29, 30, 33, 34, 35, 39, 41, 42,
+    const std::set<int32_t> saving{0,  2,  3,  4,  7,  9,  11, 12, 21, 22, 23, 26, 29, 30, 33, 34, 35, 39, 41, 42,
                                    43, 44, 45, 46, 47, 51, 52, 53, 57, 60, 65, 66};
     std::set<KorvaneHelper::LocalProtocol*> handlers;
     for (int32_t id = 0; id < 67; ++id) {
@@ -127,11 +127,9 @@ struct ProbeRequest : KorvaneHelper::C2S {
     explicit ProbeRequest(int32_t pid) { m_pid = pid; }
 };
 
-// The whole registry once every handler but the seven without a design has landed: each id's
-// handler class and save flag (the race result, id 11, saves), and the seven stubs, which
-// never answer. The race, race-query, mission and daily-race handlers come with their own
-// change; until it is merged this test does not run.
-TEST_F(GameServerTest, DISABLED_TheRegistryIsCompleteWithSevenStubs) {
+// The whole registry: each id's handler class and save flag (the race result, id 11, saves),
+// and the seven stubs, which never answer.
+TEST_F(GameServerTest, TheRegistryIsCompleteWithSevenStubs) {
     const std::set<int32_t> saving{0,  2,  3,  4,  7,  9,  11, 12, 21, 22, 23, 26, 29, 30, 33, 34, 35, 39, 41, 42,
                                    43, 44, 45, 46, 47, 51, 52, 53, 57, 60, 65, 66};
     const std::set<int32_t> stubs{5, 6, 41, 42, 43, 59, 61};
@@ -153,16 +151,6 @@ TEST_F(GameServerTest, DISABLED_TheRegistryIsCompleteWithSevenStubs) {
             EXPECT_EQ(className, GameServer::handlerName(entry)) << id;
             EXPECT_NE(entry.readRequest, nullptr) << id;
         }
-    }
-}
-
-TEST_F(GameServerTest, TheShopIdsHaveTheirHandlers) {
-    for (int32_t id : {27, 28, 29, 30, 32, 33, 34, 35, 60}) {
-        const GameServer::ProtocolEntry& entry = GameServer::protocolTable()[static_cast<size_t>(id)];
-        KorvaneHelper::LocalProtocol* p = server->findProtocol(id);
-        ASSERT_NE(p, nullptr) << id;
-        EXPECT_EQ(KorvaneHelper::typeName(typeid(*p)), GameServer::handlerName(entry)) << id;
-        EXPECT_NE(entry.readRequest, nullptr) << id;
     }
 }
 
