@@ -3,6 +3,8 @@
 
 #include "server/LocalAddItemActor.h"
 #include "server/protocols/CarProtocols.h"
+#include "server/protocols/RaceProtocols.h"
+#include "server/protocols/RaceQueryProtocols.h"
 #include "server/protocols/ShopProtocols.h"
 #include "server/protocols/UserProtocols.h"
 
@@ -17,13 +19,9 @@
 
 #include "game/GameHelper.h"
 
-#include "foundation/JsonHelper.h"
 #include "foundation/Logx.h"
 
-#include <optional>
-
 using KorvaneHelper::C2S;
-using KorvaneHelper::Json;
 using KorvaneHelper::LocalItem;
 using KorvaneHelper::Logx;
 using KorvaneHelper::S2C;
@@ -35,24 +33,6 @@ namespace {
 template <class F>
 void checkRequired(const F& callback, const char* operation) {
     if (!callback) Logx::assert_(false, "{0}: callback is null", operation);
-}
-
-// A request of a protocol whose record this file does not name, read through the protocol
-// table from its JSON fields; none (logged) while the protocol has no reader.
-std::shared_ptr<C2S> requestFromTable(eProtocol id, const Json& fields) {
-    const auto& entry = GameServer::protocolTable()[static_cast<size_t>(id)];
-    if (!entry.readRequest) {
-        Logx::error("Failed request {0}, the protocol has no request record", entry.name);
-        return nullptr;
-    }
-    return entry.readRequest(fields);
-}
-
-// A field of an answer read from the answer's JSON; none when it is not there.
-std::optional<int64_t> answerInteger(const S2C& s2c, const char* field) {
-    const Json json = Json::parse(s2c.packetJson(), nullptr, false);
-    if (!json.is_object() || !json.contains(field) || !json[field].is_number_integer()) return std::nullopt;
-    return json[field].get<int64_t>();
 }
 
 const ItemRow* itemRowOf(int32_t itemId) {
@@ -260,9 +240,10 @@ void GameServer::requestClickPackageOnceItem(int32_t shopId) {
 }
 
 void GameServer::requestEnterRace(int32_t raceId, int32_t carId) {
-    std::shared_ptr<C2S> c2s = requestFromTable(eProtocol::EnterRace, Json{{"m_raceId", raceId}, {"m_carId", carId}});
-    if (!c2s) return;
-    request<S2C>(c2s, [this, raceId](std::shared_ptr<S2C> s2c) {
+    auto c2s = std::make_shared<C2S_EnterRace>();
+    c2s->m_raceId = raceId;
+    c2s->m_carId = carId;
+    request<S2C_EnterRace>(c2s, [this, raceId](std::shared_ptr<S2C_EnterRace> s2c) {
         if (s2c->isSuccess()) m_shortcutUi->loadRaceScene(raceId);
     });
 }
@@ -273,17 +254,12 @@ void GameServer::isShowRaceTip(std::function<void(bool)> callback) {
         if (callback) callback(false);
         return;
     }
-    std::shared_ptr<C2S> c2s =
-        requestFromTable(eProtocol::GetRacePlayCount, Json{{"m_raceType", static_cast<int32_t>(eRaceType::Campaign)}});
-    if (!c2s) {
-        if (callback) callback(false);
-        return;
-    }
-    request<S2C>(c2s, [callback = std::move(callback)](std::shared_ptr<S2C> s2c) {
-        const std::optional<int64_t> count = s2c->isSuccess() ? answerInteger(*s2c, "m_count") : std::nullopt;
+    auto c2s = std::make_shared<C2S_GetRacePlayCount>();
+    c2s->m_raceType = eRaceType::Campaign;
+    request<S2C_GetRacePlayCount>(c2s, [callback = std::move(callback)](std::shared_ptr<S2C_GetRacePlayCount> s2c) {
         const RaceSettingTable* settings = GameTableHelper::instance()->getTable<RaceSettingTable>(eTable::RaceSetting);
         const RaceSettingRow* setting = settings && settings->existRow(1) ? settings->getRow(1) : nullptr;
-        if (callback) callback(count && setting && setting->m_raceCountShowTip >= *count);
+        if (callback) callback(s2c->isSuccess() && setting && setting->m_raceCountShowTip >= s2c->m_count);
     });
 }
 

@@ -256,6 +256,25 @@ TEST_F(GameServerRequestsTest, TheRaceTipIsNotAskedForDuringTheTutorial) {
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(GameServerRequestsTest, TheRaceTipShowsUntilTheCampaignRacesPassTheSettingsCount) {
+    std::vector<bool> answers;
+    server->isShowRaceTip([&](bool isShow) { answers.push_back(isShow); });
+    server->loadRaceTip(icon, 77);
+    db<RaceDB>(eDB::Race)->campaignPlayCount(10);  // the shipped setting's count
+    server->isShowRaceTip([&](bool isShow) { answers.push_back(isShow); });
+    db<RaceDB>(eDB::Race)->campaignPlayCount(11);
+    server->isShowRaceTip([&](bool isShow) { answers.push_back(isShow); });
+    server->loadRaceTip(icon, 78);
+    EXPECT_EQ(answers, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(calls, std::vector<std::string>{"tip 77"});
+}
+
+TEST_F(GameServerRequestsTest, ARaceThatCannotBeEnteredLoadsNoScene) {
+    server->requestEnterRace(999999, 101);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("error box ", 0), 0u) << calls[0];
+}
+
 TEST_F(GameServerRequestsTest, TheAssemblyCheckAnswersAssembleLevelUpOrNone) {
     using eType = UICarAssembleLevelUpWindowData::eType;
     std::vector<std::pair<eType, std::string>> results;
