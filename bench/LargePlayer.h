@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,8 +31,11 @@ namespace fs = std::filesystem;
 
 inline fs::path scratch() { return fs::temp_directory_path() / ("kart-protocol-bench-" + std::to_string(::getpid())); }
 
+// Rewrites one table's text (by file stem) before it is loaded; a benchmark's own fixture rows.
+using TableEdit = std::function<void(const std::string& stem, std::string& rows)>;
+
 // The repository's tables as plain assets of a scratch folder, loaded into the registry.
-inline void loadTables() {
+inline void loadTables(const TableEdit& edit = {}) {
     const fs::path root = scratch();
     fs::create_directories(root / "assets" / "Table");
     for (const auto& entry : fs::directory_iterator(fs::path(KART_SOURCE_DIR) / "assets" / "tables")) {
@@ -39,17 +43,19 @@ inline void loadTables() {
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        std::ofstream(root / "assets" / "Table" / (entry.path().stem().string() + ".txt"), std::ios::binary) << text.str();
+        std::string rows = text.str();
+        if (edit) edit(entry.path().stem().string(), rows);
+        std::ofstream(root / "assets" / "Table" / (entry.path().stem().string() + ".txt"), std::ios::binary) << rows;
     }
     engine::Resources::setRootFolder(root);
     GameTableHelper::instance()->initialize(KorvaneHelper::Crypto::empty());
 }
 
-inline GameServer* startServer(std::unique_ptr<engine::PreferenceStore> store) {
+inline GameServer* startServer(std::unique_ptr<engine::PreferenceStore> store, const TableEdit& edit = {}) {
     engine::Runtime::instance().reset();
     KorvaneHelper::Logx::setLevel(KorvaneHelper::Logx::eLevel::Off);
     engine::PreferenceStore::setShared(std::move(store));
-    loadTables();
+    loadTables(edit);
     engine::GameObject* go = engine::GameObject::create("GameServer", false);
     GameServer* server = go->addComponent<GameServer>();
     go->setActive(true);

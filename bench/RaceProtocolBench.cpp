@@ -1,87 +1,27 @@
-// The campaign race conversation at a large player (40 cars, 300 items, 40 achievements, 20
-// campaign races) on the repository's tables, through the server with its save points on the
+// The campaign race conversation at the large player (40 cars, 300 items, 80 shop goods, 40
+// achievements, 20 campaign races) on the repository's tables, through the server with its save points on the
 // SQLite store: EnterRace, StartRace, FinishCar for eight cars, FinishRace, GetRaceResult
 // twice and ReceiveRaceResultReward. Race 1's extra AI group holds six cars here, so the race
 // has the player, its rival and six extras.
-#include "server/GameServer.h"
+#include "bench/LargePlayer.h"
+
 #include "server/protocols/RaceProtocols.h"
 
-#include "data/CarTable.h"
-#include "data/GameTableHelper.h"
-#include "data/ItemTable.h"
-#include "data/RaceTable.h"
-
-#include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
-#include "engine/scene/Resources.h"
-#include "engine/storage/PreferenceStore.h"
 #include "engine/storage/SqlitePreferenceStore.h"
 
-#include "foundation/Logx.h"
-
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using large_player::scratch;
 
-fs::path scratch() { return fs::temp_directory_path() / ("kart-race-bench-" + std::to_string(::getpid())); }
-
-void loadTables() {
-    const fs::path root = scratch();
-    fs::create_directories(root / "assets" / "Table");
-    for (const auto& entry : fs::directory_iterator(fs::path(KART_SOURCE_DIR) / "assets" / "tables")) {
-        if (entry.path().extension() != ".tsv") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string rows = text.str();
-        if (entry.path().stem() == "Extra_AI_GroupTable") {
-            const std::string group1 = "\n1\t1110\t1111\t1112\t0\t0\t0";
-            const size_t at = rows.find(group1);
-            if (at != std::string::npos) rows.replace(at, group1.size(), "\n1\t1110\t1111\t1112\t1120\t1121\t1122");
-        }
-        std::ofstream(root / "assets" / "Table" / (entry.path().stem().string() + ".txt"), std::ios::binary) << rows;
-    }
-    engine::Resources::setRootFolder(root);
-    GameTableHelper::instance()->initialize(KorvaneHelper::Crypto::empty());
-}
-
-void fillLargePlayer(GameServer& server) {
-    auto cars = server.getDB<CarDB>("Car");
-    auto items = server.getDB<ItemDB>("Item");
-    auto missions = server.getDB<MissionDB>("Mission");
-    auto campaign = server.getDB<CampaignDB>("Campaign");
-    const auto* carTable = GameTableHelper::instance()->getTable<CarTable>(eTable::Car);
-    const auto carRows = carTable->findRowsLinq([](const CarRow&) { return true; });
-    for (int i = 0; cars->cars().count() < 40; ++i) {
-        auto car = LocalCar::create(*carRows[static_cast<size_t>(i) % carRows.size()], 0);
-        cars->cars().add(car, true);
-        if (cars->isEmptyCurrentCar()) cars->currentCarUuid(car->uuid());
-    }
-    const auto* itemTable = GameTableHelper::instance()->getTable<ItemTable>(eTable::Item);
-    const auto materials = itemTable->findRowsLinq([](const ItemRow& r) {
-        return r.mainType() == eItem::Material || r.mainType() == eItem::SpecialParts;
-    });
-    bool isNew = false;
-    for (int i = 0; items->items().count() < 300; ++i) {
-        const ItemRow& row = *materials[static_cast<size_t>(i) % materials.size()];
-        items->items().add(row.id(), row.getType(), 1 + i % 7, KorvaneHelper::ItemGrade(row.grade()), false, isNew);
-    }
-    missions->createAchievementMissions();
-    const auto* raceTable = GameTableHelper::instance()->getTable<RaceTable>(eTable::Race);
-    for (const RaceRow* row : raceTable->findRowsLinq([](const RaceRow& r) { return r.m_raceType == eRaceType::Campaign; })) {
-        if (campaign->campaign().races().size() >= 20) break;
-        campaign->campaign().addRace(*row);
-    }
-    server.saveUsedDBs();
+// Race 1's extra AI group gets six cars, so the race has eight.
+void sixExtras(const std::string& stem, std::string& rows) {
+    if (stem != "Extra_AI_GroupTable") return;
+    const std::string group1 = "\n1\t1110\t1111\t1112\t0\t0\t0";
+    const size_t at = rows.find(group1);
+    if (at != std::string::npos) rows.replace(at, group1.size(), "\n1\t1110\t1111\t1112\t1120\t1121\t1122");
 }
 
 template <class S, class C>
@@ -95,15 +35,8 @@ void BM_CampaignRaceConversationOnSqlite(benchmark::State& state) {
     const fs::path file = scratch() / "prefs.sqlite";
     fs::create_directories(file.parent_path());
     fs::remove(file);
-    engine::Runtime::instance().reset();
-    KorvaneHelper::Logx::setLevel(KorvaneHelper::Logx::eLevel::Off);
-    engine::PreferenceStore::setShared(std::make_unique<engine::SqlitePreferenceStore>(file));
-    loadTables();
-    engine::GameObject* go = engine::GameObject::create("GameServer", false);
-    GameServer* server = go->addComponent<GameServer>();
-    go->setActive(true);
-    server->initialize({});
-    fillLargePlayer(*server);
+    GameServer* server = large_player::startServer(std::make_unique<engine::SqlitePreferenceStore>(file), &sixExtras);
+    large_player::fillLargePlayer(*server);
     const int32_t carId = server->getDB<CarDB>("Car")->getCurrentCar()->id();
 
     auto enter = std::make_shared<C2S_EnterRace>();
