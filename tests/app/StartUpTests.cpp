@@ -252,6 +252,12 @@ TEST_F(StartUpTest, TheStartSceneLogsInOnceAndGoesToTheTutorialRaceOrTheLobby) {
     // Twelve more frames: the second ad callback has come and gone without a second login.
     for (int i = 0; i < 12; ++i) step();
     EXPECT_FALSE(SceneHelper::instance()->isLoading());
+    const auto logins = [this] {
+        int n = 0;
+        for (const std::string& line : logsOf(engine::LogType::Info)) n += line.starts_with("login: ");
+        return n;
+    };
+    EXPECT_EQ(logins(), 1);
 
     // A restart: empty arguments, no ad start or permission check; the login completes the
     // tutorial, so the lobby comes, under the start loading screen, with [isNextDayLogin].
@@ -262,6 +268,7 @@ TEST_F(StartUpTest, TheStartSceneLogsInOnceAndGoesToTheTutorialRaceOrTheLobby) {
     EXPECT_EQ(platform->countOf("ads"), 0);
     EXPECT_EQ(platform->countOf("ask android.permission.POST_NOTIFICATIONS"), 0);
     EXPECT_EQ(StartScene::loginLines().front(), "login: isNextDayLogin false, tutorialStatus Complete");
+    EXPECT_EQ(logins(), 2) << "one login per visit of the start scene";
     EXPECT_TRUE(SceneHelper::instance()->isCurrentScene("Lobby"));
     EXPECT_TRUE(SceneHelper::instance()->isOldScene("Start"));
     auto data = SceneHelper::instance()->sceneLoadData<GameSceneLoadData>();
