@@ -25,6 +25,9 @@
 
 #include "tests/support/EngineTest.h"
 
+#include "foundation/DateTime.h"
+
+#include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -231,6 +234,8 @@ TEST_F(StartUpTest, TheStartSceneLogsInOnceAndGoesToTheTutorialRaceOrTheLobby) {
     };
     storage_test::TempFolder folder;
     const auto file = folder.path() / "preferences.db";
+    auto clock = std::make_shared<engine::FakeClock>(KorvaneHelper::DateTime(2024, 1, 3, 12, 0, 0).ticks());
+    engine::Clock::setSource(clock);
     platform->delay = 1;
     platform->api = 33;
     platform->adCallbacks = 2;  // a repeated ad callback sends nothing more
@@ -281,6 +286,16 @@ TEST_F(StartUpTest, TheStartSceneLogsInOnceAndGoesToTheTutorialRaceOrTheLobby) {
     EXPECT_NE(std::find(seen.begin(), seen.end(), "scene Start, no loading screen"), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), "scene Lobby, loading screen up"), seen.end());
     EXPECT_EQ(seen.back(), "scene Lobby, no loading screen");
+
+    // The next day's first start: the lobby gets [true].
+    clock->advanceSeconds(24 * 3600.0);
+    GameSceneHelper::getInstance()->load<StartSceneLoader>(eScene::Restart, true, 0, {});
+    ASSERT_TRUE(runUntilAfterStart());
+    EXPECT_EQ(StartScene::loginLines().front(), "login: isNextDayLogin true, tutorialStatus Complete");
+    EXPECT_TRUE(SceneHelper::instance()->isCurrentScene("Lobby"));
+    data = SceneHelper::instance()->sceneLoadData<GameSceneLoadData>();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(KorvaneHelper::argAt<bool>(data->defaultArgs, 0), true);
 }
 
 TEST_F(StartUpTest, OnAnOldPhoneOrWithPermissionTheStartSceneAsksNothing) {
