@@ -76,7 +76,7 @@ protected:
         loadTables({{"RaceTable", "1" + race + "1" + tail + "2" + race + "9" + tail + "3" + race + "2" + tail},
                     {"MapTable", "1\t31001\t31101\t31102\n2\t31002\t31103\t31104\n"},
                     {"ResourceTable", "31001\tRace_Map01\t13\t0\n"}});
-        for (const char* name : {"Current", "BuildRace_Map01", "Race"}) {
+        for (const char* name : {"Current", "BuildRace_Map01", "Race", "BuildCarAssemble"}) {
             engine::SceneManager::registerScene(name, [](engine::SceneContext&) {});
         }
         registerLoadingScreenTemplates();
@@ -118,6 +118,27 @@ TEST_F(RaceLoadTest, AMissingRaceMapOrResourceRowLeavesTheCurrentSceneUp) {
         EXPECT_EQ(scenes->curSceneName(), "Current");
         EXPECT_EQ(engine::GameObject::findObjectOfType<UIRaceSceneLoader>(true), nullptr);
     }
+}
+
+TEST_F(RaceLoadTest, TheCarAssembleSceneLoadsWithItsOwnRecordUnderTheInGameScreen) {
+    ASSERT_NE(scenes, nullptr);
+    scenes->loadCarAssembleScene("car-uuid", KorvaneHelper::LevelExp{3, 40}, 25, true);
+    frames(2);
+    bool screen = false;
+    for (int i = 0; i < 200 && scenes->curSceneName() == "Current"; ++i) {
+        screen |= engine::GameObject::findObjectOfType<UIGameSceneLoader>(true) != nullptr;
+        frame();
+    }
+    EXPECT_TRUE(screen);
+    EXPECT_EQ(scenes->curSceneName(), "BuildCarAssemble");
+    EXPECT_EQ(scenes->curAdditiveSceneName(), "");
+    auto data = scenes->sceneLoadData<CarAssembleSceneLoadData>();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(scenes->sceneLoadData<GameSceneLoadData>(), nullptr) << "a record of its own";
+    EXPECT_EQ(data->carUuid, "car-uuid");
+    EXPECT_EQ(data->oldUserLevelExp.level, 3);
+    EXPECT_EQ(data->getUserExp, 25);
+    EXPECT_TRUE(data->isLevelUp);
 }
 
 class QualityTest : public GameSceneTest {
