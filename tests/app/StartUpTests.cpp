@@ -87,6 +87,11 @@ protected:
         ++frameNo;
         frame(kDt);
         SceneFlowFrame now = observeSceneFlow();
+        // The screen holds back the pause box from its start (the frame after it was made).
+        if (now.isLoadingScreenUp && !flow.empty() && flow.back().second.isLoadingScreenUp && !UIHelper::isNullInstance() &&
+            !UIHelper::instance()->isNotShowPauseMsg) {
+            pauseBoxAllowedUnderScreen = true;
+        }
         if (flow.empty() || !(flow.back().second == now)) flow.emplace_back(frameNo, now);
         return now;
     }
@@ -118,6 +123,7 @@ protected:
     std::map<std::string, int> stepFrames;
     std::vector<std::pair<int, SceneFlowFrame>> flow;
     int frameNo = 0;
+    bool pauseBoxAllowedUnderScreen = false;
 };
 
 TEST_F(StartUpTest, TheStepsRunInOrderEachAfterThePreviousAnswerAndOnlyOnce) {
@@ -152,6 +158,8 @@ TEST_F(StartUpTest, TheStepsRunInOrderEachAfterThePreviousAnswerAndOnlyOnce) {
 
     // A fresh save is in the tutorial: the tutorial race comes next, then a restart.
     ASSERT_TRUE(runUntilAfterStart());
+    EXPECT_FALSE(pauseBoxAllowedUnderScreen);
+    EXPECT_FALSE(UIHelper::instance()->isNotShowPauseMsg) << "the closed screen allows the pause box again";
     EXPECT_EQ(InitializeApp::runCount(), 1);
     GameSceneHelper::getInstance()->load<StartSceneLoader>(eScene::Restart, true, 0, {});
     ASSERT_TRUE(runUntilAfterStart());
