@@ -1,7 +1,11 @@
 #include "app/InitializeApp.h"
 
-#include "app/GameSceneLoaders.h"
+#include "app/GameExceptionHelper.h"
 #include "app/GameScenes.h"
+
+#include "game/GameOptionHelper.h"
+#include "game/GamePoolHelper.h"
+#include "game/StartUpPlatform.h"
 
 #include "data/AESSettings.h"
 #include "data/DebugSettings.h"
@@ -9,173 +13,229 @@
 #include "data/GameTableHelper.h"
 
 #include "server/GameServer.h"
-#include "server/protocols/CarProtocols.h"
-#include "server/protocols/UserProtocols.h"
 
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
+#include "foundation/GraphicHelper.h"
 #include "foundation/LanguageHelper.h"
 #include "foundation/Logx.h"
 #include "foundation/PoolHelper.h"
 #include "foundation/SceneHelper.h"
 #include "foundation/SystemHelper.h"
-#include "foundation/Settings.h"
-#include "foundation/UIScene.h"
-#include "foundation/WorldScene.h"
+
+#include "engine/core/Builder.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
-
 namespace {
 
-std::string tutorialStatusName(eTutorialStatus status) {
-    switch (status) {
-        case eTutorialStatus::None: return "None";
-        case eTutorialStatus::Progress: return "Progress";
-        case eTutorialStatus::Complete: return "Complete";
-    }
-    return std::to_string(static_cast<int32_t>(status));
-}
+// Whether a bounded wait has run out, from the real time it began.
+bool isOverBound(float since) { return engine::Time::unscaledTime() - since >= InitializeApp::kWaitBound; }
 
 }  // namespace
 
-void InitializeApp::start() { startRoutine(coRun()); }
-
-void InitializeApp::printLine(std::string line) {
-    engine::Log::info(line);
-    m_loginLines.push_back(std::move(line));
+InitializeApp* InitializeApp::create(engine::GameObject* parent, LocalePlugin* localePlugin, std::function<void()> callback) {
+    engine::GameObject* go = engine::Builder("InitializeApp").build(parent ? parent->transform() : nullptr);
+    go->transform()->setLocalPosition({0.0f, 0.0f, 0.0f});
+    auto* init = go->addComponent<InitializeApp>();
+    init->initialize(localePlugin, std::move(callback));
+    return init;
 }
 
-void InitializeApp::login(GameServer& server) {
-    // Every request answers at once: the login first, then the player's state.
-    server.request<S2C_Login>(std::make_shared<C2S_Login>(), [this](std::shared_ptr<S2C_Login> login) {
-        if (!login || !login->isSuccess()) return;
-        printLine(std::string("login: isNextDayLogin ") + (login->m_isNextDayLogin ? "true" : "false") + ", tutorialStatus " +
-                  tutorialStatusName(login->m_tutorialStatus));
-    });
-    int32_t level = 0;
-    std::shared_ptr<S2C_GetCurrency> currency;
-    std::shared_ptr<S2C_GetCars> cars;
-    server.request<S2C_GetUserInfo>(std::make_shared<C2S_GetUserInfo>(), [&](std::shared_ptr<S2C_GetUserInfo> info) {
-        if (info && info->m_levelExp) level = info->m_levelExp->level;
-    });
-    server.request<S2C_GetCurrency>(std::make_shared<C2S_GetCurrency>(), [&](std::shared_ptr<S2C_GetCurrency> a) { currency = std::move(a); });
-    server.request<S2C_GetCars>(std::make_shared<C2S_GetCars>(), [&](std::shared_ptr<S2C_GetCars> a) { cars = std::move(a); });
-    if (!currency || !cars) {
-        engine::Log::error("start-up: the server did not answer the player's currency or cars");
-        return;
-    }
-    std::string currentCar = "none";
-    int32_t carCount = 0;
-    if (cars->m_cars) {
-        carCount = cars->m_cars->count();
-        if (auto car = cars->m_cars->find(cars->m_currentCarUuid); car && !cars->m_currentCarUuid.empty()) {
-            currentCar = std::to_string(car->id());
-        }
-    }
-    printLine("player: level " + std::to_string(level) + ", gold " + std::to_string(currency->m_gold) + ", cash " +
-              std::to_string(currency->m_cash) + ", token " + std::to_string(currency->m_token) + ", point " +
-              std::to_string(currency->m_point) + ", cars " + std::to_string(carCount) + ", current car " + currentCar);
+void InitializeApp::initialize(LocalePlugin* localePlugin, std::function<void()> callback) {
+    startRoutine(coInitialize(localePlugin, std::move(callback)));
 }
 
-void InitializeApp::note(std::string line) {
-    engine::Log::info("start-up: " + line);
-    m_report.push_back(std::move(line));
+void InitializeApp::step(const std::string& name, const std::string& line) {
+    m_steps.push_back(name);
+    const std::string text = line.empty() ? name : name + ": " + line;
+    engine::Log::info("start-up: " + text);
+    if (onStep) onStep(name, line);
 }
 
 void InitializeApp::fail(const std::string& line) {
-    m_failure = line;
-    note("stopped: " + line);
+    m_failed = true;
+    engine::Log::info("start-up: stopped: " + line);
     if (onFailed) onFailed(line);
 }
 
-engine::Routine InitializeApp::coRun() {
-    // Frame rate and screen.
+void InitializeApp::onApplicationPause(bool paused) {
+    // Back from the store page without having updated: on as after Cancel.
+    if (!paused && m_flags->updateAccepted && !m_flags->update) {
+        engine::Log::info("start-up: resumed without updating; going on");
+        m_flags->update = true;
+    }
+}
+
+engine::Routine InitializeApp::coInitialize(LocalePlugin* localePlugin, std::function<void()> callback) {
+    ++s_runCount;
+    // 0. Frame rate, screen and the debug switches, which decide the log level from here on.
     engine::Application::setTargetFrameRate(30);
     engine::Application::setKeepScreenOn(true);
-    note("frame rate capped at 30, screen kept awake");
-
-    // Debug switches: they decide the log level for everything that follows.
+    step("frame cap and screen", "30 frames a second, screen kept awake");
     DebugSettings::instance().apply();
     if (!DebugSettings::isAssetLoaded()) {
         fail(DebugSettings::loadFailure());
         co_return;
     }
-    note(std::string("debug settings applied (debug ") + (KorvaneHelper::Debugx::isActive ? "on" : "off") + ")");
-    co_await engine::wait::nextFrame();
+    step("debug settings", std::string("debug ") + (KorvaneHelper::Debugx::isActive ? "on" : "off"));
 
-    // The game language: the device's. (The debug settings' language is not used on a device.)
-    using KorvaneHelper::LanguageHelper;
-    LanguageHelper::language = LanguageHelper::getDeviceLanguage();
-    note("language " + KorvaneHelper::SystemHelper::getEnumName(LanguageHelper::language));
-    co_await engine::wait::nextFrame();
+    {
+        auto locale = engine::wait::routine(startRoutine(coInitializeLocalePlugin(localePlugin)));
+        co_await locale;
+    }
+    if (!initHelpers()) co_return;
+    {
+        auto permission = engine::wait::routine(startRoutine(coNotificationRequestPermission()));
+        co_await permission;
+    }
+    {
+        auto update = engine::wait::routine(startRoutine(coCheckAndroidVersion()));
+        co_await update;
+    }
+    {
+        auto signIn = engine::wait::routine(startRoutine(coLoginSocial()));
+        co_await signIn;
+    }
+    {
+        auto analytics = engine::wait::routine(startRoutine(coInitializeFirebase()));
+        co_await analytics;
+    }
 
-    // The settings records, then every data table, read with the table key pair.
+    step("start scene");
+    if (callback) callback();
+}
+
+engine::Routine InitializeApp::coInitializeLocalePlugin(LocalePlugin* localePlugin) {
+    step("locale");
+    std::shared_ptr<Flags> flags = m_flags;
+    auto done = [flags] { flags->locale = true; };
+    const KorvaneHelper::eLanguage debugLanguage = DebugSettings::instance().language();
+    if (localePlugin) {
+        localePlugin->initialize(debugLanguage, done);
+    } else {
+        StartUpPlatform::instance().initializeLocale(debugLanguage, done);
+    }
+    const float since = engine::Time::unscaledTime();
+    Flags* f = flags.get();
+    auto answered = engine::wait::until([f, since] { return f->locale || isOverBound(since); });
+    co_await answered;
+    if (!flags->locale) engine::Log::warning("start-up: the locale did not answer; the language stays");
+    engine::Log::info("start-up: language " + KorvaneHelper::SystemHelper::getEnumName(KorvaneHelper::LanguageHelper::language));
+}
+
+bool InitializeApp::initHelpers() {
+    step("options");
+    GameOptionHelper::instance()->initialize();
+
     if (!GameSettings::isAssetLoaded()) {
         fail(GameSettings::loadFailure());
-        co_return;
+        return false;
     }
     if (!AESSettings::isAssetLoaded()) {
         fail(AESSettings::loadFailure());
-        co_return;
+        return false;
     }
-    note("settings records loaded (GameSettings, AESSettings)");
+    step("crash reporter");
+    GameExceptionHelper::instance()->initialize(GameSettings::instance().m_app.helpMailAddress, KorvaneHelper::Crypto::empty());
+
     GameTableHelper* tables = GameTableHelper::instance();
     tables->initialize(AESSettings::instance().table);
     if (!tables->loadFailures().empty()) {
         fail(tables->loadFailures().front().message);
-        co_return;
+        return false;
     }
     int64_t rows = 0;
     int32_t tableCount = 0;
-    GameTableHelper::forEachTable(
-        [&]<class B>(std::type_identity<B>, eTable key, std::string_view name, std::string_view asset) {
-            const int32_t count = tables->getRowCount(key);
-            engine::Log::info("start-up: table " + std::string(name) + " (" + std::string(asset) +
-                              "): " + std::to_string(count) + (count == 1 ? " row" : " rows"));
-            rows += count;
-            ++tableCount;
-        });
-    note("data tables loaded: " + std::to_string(tableCount) + " tables, " + std::to_string(rows) + " rows");
+    GameTableHelper::forEachTable([&]<class B>(std::type_identity<B>, eTable key, std::string_view name, std::string_view asset) {
+        const int32_t count = tables->getRowCount(key);
+        engine::Log::info("start-up: table " + std::string(name) + " (" + std::string(asset) + "): " + std::to_string(count) +
+                          (count == 1 ? " row" : " rows"));
+        rows += count;
+        ++tableCount;
+    });
+    step("tables", std::to_string(tableCount) + " tables, " + std::to_string(rows) + " rows");
+    registerMapScenes();
 
-    // The on-device server: its databases, loaded (or created) with the database key pair.
     if (GameServer* server = GameServer::getInstance()) {
         server->initialize(AESSettings::instance().db);
-        note("server initialised: databases " + server->loadReport().describe());
-        login(*server);
+        step("server", "databases " + server->loadReport().describe());
     } else {
         engine::Log::error("start-up: no game server in the first scene");
     }
-
-    // The services of the first scene.
-    KorvaneHelper::SceneHelper* scenes = KorvaneHelper::SceneHelper::instance();
-    if (!scenes) co_return;
-    scenes->setCurSceneName(GameSceneName::Initialize, "");
-    scenes->initialize();
-    note("scene service initialised");
+    step("scene service");
+    if (KorvaneHelper::SceneHelper* scenes = KorvaneHelper::SceneHelper::instance()) scenes->initialize();
+    step("pools");
     if (KorvaneHelper::PoolHelper* pools = KorvaneHelper::PoolHelper::instance()) pools->initialize();
-    note("pool service initialised");
-    co_await engine::wait::nextFrame();
+    step("games-service client");
+    StartUpPlatform::instance().initializeSocial();
+    KorvaneHelper::GraphicHelper::deviceApiLevel = StartUpPlatform::instance().apiLevel();
+    return true;
+}
 
-    // The lobby, under the start loading screen. This object follows the change to the end.
-    engine::dontDestroyOnLoad(gameObject());
-    note(std::string("loading ") + GameSceneName::Lobby + " under " + LoadingScreenPath::Start);
-    scenes->asyncLoad<StartSceneLoader>(std::make_shared<KorvaneHelper::SceneLoadData>(GameSceneName::Lobby), false);
-    auto changed = engine::wait::until([scenes] {
-        return !scenes->isLoading() && !engine::GameObject::findObjectOfType<KorvaneHelper::UISceneLoader>(true);
+engine::Routine InitializeApp::coNotificationRequestPermission() {
+    step("notification permission");
+    std::shared_ptr<Flags> flags = m_flags;
+    StartUpPlatform::instance().requestNotificationPermission([flags] { flags->permission = true; });
+    const float since = engine::Time::unscaledTime();
+    Flags* f = flags.get();
+    auto answered = engine::wait::until([f, since] { return f->permission || isOverBound(since); });
+    co_await answered;
+    if (!flags->permission) engine::Log::warning("start-up: the notification permission did not answer; going on");
+}
+
+engine::Routine InitializeApp::coCheckAndroidVersion() {
+    step("update check");
+    std::shared_ptr<Flags> flags = m_flags;
+    StartUpPlatform::instance().checkAppUpdate([flags](StartUpPlatform::eUpdateAnswer answer) {
+        if (answer == StartUpPlatform::eUpdateAnswer::Ok) {
+            // The store page is open: the start-up stays here until the app comes back.
+            flags->updateAccepted = true;
+            engine::Log::info("start-up: update accepted; the store page is open");
+            return;
+        }
+        flags->update = true;
     });
-    co_await changed;
-    note(std::string("scene ") + scenes->curSceneName() + " loaded after " + scenes->oldSceneName() + ", loading screen closed (" +
-         (KorvaneHelper::WorldScene::instance() ? "world root" : "no world root") + ", " +
-         (KorvaneHelper::UIScene::instance() ? "UI root" : "no UI root") + ")");
+    Flags* f = flags.get();
+    auto answered = engine::wait::until([f] { return f->update; });
+    co_await answered;
+}
 
-    m_finished = true;
-    note("finished");
-    if (onFinished) onFinished();
-    engine::destroy(gameObject());
+engine::Routine InitializeApp::coLoginSocial() {
+    step("sign-in");
+    KorvaneHelper::Logx::trace("coLoginSocial");
+    StartUpPlatform& platform = StartUpPlatform::instance();
+    const int32_t mediaType = platform.socialMediaType();
+    if (platform.isSocialLoggedIn(mediaType)) {
+        KorvaneHelper::Logx::trace("coLoginSocial: already signed in");
+        co_return;
+    }
+    std::shared_ptr<Flags> flags = m_flags;
+    platform.socialLogin(mediaType, false, [flags](bool success, std::string error) {
+        if (flags->signIn) return;
+        KorvaneHelper::Logx::trace(std::string("coLoginSocial: success ") + (success ? "true" : "false") + ", error " + error);
+        flags->signIn = true;
+    });
+    const float since = engine::Time::unscaledTime();
+    Flags* f = flags.get();
+    auto answered = engine::wait::until([f, since] { return f->signIn || isOverBound(since); });
+    co_await answered;
+    if (!flags->signIn) engine::Log::warning("start-up: the sign-in did not answer; taken as failed");
+}
+
+engine::Routine InitializeApp::coInitializeFirebase() {
+    step("analytics");
+    StartUpPlatform& platform = StartUpPlatform::instance();
+    platform.initializeAnalytics();
+    const float since = engine::Time::unscaledTime();
+    auto answered = engine::wait::until([since] { return StartUpPlatform::instance().isAnalyticsInitialized() || isOverBound(since); });
+    co_await answered;
+    if (!StartUpPlatform::instance().isAnalyticsInitialized()) {
+        engine::Log::warning("start-up: analytics did not report ready; taken as failed");
+    }
 }

@@ -1,54 +1,76 @@
 #pragma once
-// The start-up object of the first scene: runs the start-up steps in order, each after the
-// previous one, and ends by changing to the lobby under the start loading screen. It keeps
-// itself across that change, reports that the app is ready once the lobby is up and the
-// loading screen has gone, and then removes itself.
+// The start-up object of the logo scene: brings the services up in a fixed order, each step
+// after the previous one has answered, and then calls back (the logo scene loads the start
+// scene). It lives on the logo scene and goes with it.
 //
-// A step that leaves the game unusable (a settings record or a data table that did not load
-// from its asset) stops the start-up there: the failure has been reported on the engine log by
-// whatever met it, and onFailed is told the line; onFinished is never called.
+//   InitializeApp::create(logo->gameObject(), localePlugin, [] { /* load the start scene */ });
 //
-// Once the server has started, the object logs in (the day's and the first start's work runs
-// there) and prints two lines on the console, the login's answer and the player's state:
-//   login: isNextDayLogin false, tutorialStatus Progress
-//   player: level 1, gold 3000, cash 50, token 0, point 0, cars 0, current car none
+// A platform that never answers holds a step for at most kWaitBound seconds of real time: the
+// step then goes on as when it fails (the language stays, the sign-in and analytics count as
+// failed). The player's answer to the update box is waited for without a bound; after OK the
+// start-up stays on the logo until the app resumes without having updated, and then goes on
+// as after Cancel.
+//
+// A settings record or data table that did not load stops the start-up there: the failure has
+// been reported on the log by whatever met it, and onFailed is told the line.
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-class GameServer;
+class LocalePlugin;
 
 class InitializeApp : public engine::Component {
 public:
-    // Called once every step has run.
-    std::function<void()> onFinished;
-    // Called once, with the reported line, when a step fails and the start-up stops.
-    std::function<void(const std::string& failure)> onFailed;
-    // What each step did, in order, for the console.
-    const std::vector<std::string>& report() const { return m_report; }
-    bool isFinished() const { return m_finished; }
-    // The line of the failure that stopped the start-up; empty while none did.
-    const std::string& failure() const { return m_failure; }
-    // The two lines printed after the start-up login: the login's answer and the player.
-    const std::vector<std::string>& loginLines() const { return m_loginLines; }
+    static constexpr float kWaitBound = 10.0f;
+
+    // Told the line of a failure that stopped the start-up (any start-up object).
+    static inline std::function<void(const std::string& failure)> onFailed;
+    // Told each step as it begins: its name and the line reported for it.
+    static inline std::function<void(const std::string& step, const std::string& line)> onStep;
+
+    // Adds the start-up object as a child "InitializeApp" of `parent` and starts it.
+    static InitializeApp* create(engine::GameObject* parent, LocalePlugin* localePlugin, std::function<void()> callback);
+    // Starts the start-up on this object.
+    void initialize(LocalePlugin* localePlugin, std::function<void()> callback);
+
+    // How many times steps 0 to 7 have run in this process.
+    static int32_t runCount() { return s_runCount; }
+    static void resetRunCount() { s_runCount = 0; }
+    // The steps begun, in order.
+    const std::vector<std::string>& steps() const { return m_steps; }
 
 protected:
-    void start() override;
+    void onApplicationPause(bool paused) override;
 
 private:
-    engine::Routine coRun();
-    void note(std::string line);
-    // Stops the start-up on a failure already reported as `line`.
-    void fail(const std::string& line);
-    // Logs in to the server, reads the player's level, currencies and cars, and prints them.
-    void login(GameServer& server);
-    void printLine(std::string line);
+    // What the platform's callbacks set; shared so that a late answer finds it alive.
+    struct Flags {
+        bool locale = false;
+        bool permission = false;
+        bool update = false;
+        bool updateAccepted = false;
+        bool signIn = false;
+    };
 
-    std::vector<std::string> m_report;
-    bool m_finished = false;
-    std::string m_failure;
-    std::vector<std::string> m_loginLines;
+    engine::Routine coInitialize(LocalePlugin* localePlugin, std::function<void()> callback);
+    engine::Routine coInitializeLocalePlugin(LocalePlugin* localePlugin);
+    // False when the start-up has to stop.
+    bool initHelpers();
+    engine::Routine coNotificationRequestPermission();
+    engine::Routine coCheckAndroidVersion();
+    engine::Routine coLoginSocial();
+    engine::Routine coInitializeFirebase();
+
+    void step(const std::string& name, const std::string& line = {});
+    void fail(const std::string& line);
+
+    static inline int32_t s_runCount = 0;
+    std::shared_ptr<Flags> m_flags = std::make_shared<Flags>();
+    std::vector<std::string> m_steps;
+    bool m_failed = false;
 };

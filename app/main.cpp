@@ -6,6 +6,8 @@
 #include "app/GameExceptionHelper.h"
 #include "app/GameScenes.h"
 #include "app/InitializeApp.h"
+#include "foundation/SceneHelper.h"
+
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -208,34 +210,50 @@ int main(int argc, char** argv) {
     engine::RenderSystem::instance();
     engine::Log::info(std::string("kart: engine started (") + (window ? "window, OpenGL" : "headless") + ")");
 
-    // The first scene: the services and the start-up object.
-    InitializeApp* init = startApp(std::make_unique<engine::SqlitePreferenceStore>(engine::AppFolders::preferencesFile()));
-    if (!init) {
-        engine::Log::error("kart: the first scene has no start-up object");
-        return kFailed;
-    }
-    bool finished = false;
-    // In a window the game goes on after the start-up, until the window closes.
-    init->onFinished = [&finished, window] {
-        finished = true;
-        if (!window) engine::Application::quit();
-    };
+    // The logo scene: the services and the start-up object. The run is through once the
+    // scene after the start scene is up with its loading screen gone.
     bool failed = false;  // and reported by whatever met the failure
-    init->onFailed = [&failed, &stop](const std::string& line) {
+    InitializeApp::onFailed = [&failed, &stop](const std::string& line) {
         failed = true;
         stop(line);
     };
-
     int frames = 0;
+    InitializeApp::onStep = [&frames](const std::string& step, const std::string& line) {
+        std::cout << "frame " << frames + 1 << ": step " << step << (line.empty() ? "" : ": " + line) << "\n";
+    };
+    if (!startApp(std::make_unique<engine::SqlitePreferenceStore>(engine::AppFolders::preferencesFile()))) {
+        engine::Log::error("kart: the first scene has no logo scene root");
+        return kFailed;
+    }
+    bool finished = false;
+    SceneFlowFrame last = observeSceneFlow();
+    std::cout << "frame 0: " << last.describe() << "\n";
+    // Called after each frame; false once a headless run is through.
+    const auto watch = [&frames, &finished, &last, window] {
+        const SceneFlowFrame now = observeSceneFlow();
+        if (!(now == last)) std::cout << "frame " << frames << ": " << now.describe() << "\n";
+        last = now;
+        KorvaneHelper::SceneHelper* scenes = KorvaneHelper::SceneHelper::instance();
+        if (!finished && scenes && !scenes->isLoading() && !now.isLoadingScreenUp && scenes->isOldScene("Start") &&
+            !scenes->isCurrentScene("Start")) {
+            finished = true;
+            if (!window) engine::Application::quit();
+        }
+    };
+
     if (window) {
         const int maxFrames = options.frames.value_or(std::numeric_limits<int>::max());
-        frames = static_cast<int>(runtime.runRealtime([&frames, maxFrames] { return frames++ < maxFrames; }));
+        frames = static_cast<int>(runtime.runRealtime([&frames, maxFrames, &watch] {
+            if (frames > 0) watch();
+            return frames++ < maxFrames;
+        }));
     } else {
         const int maxFrames = options.frames.value_or(600);
         const float dt = 1.0f / 30.0f;
         while (!engine::Application::isQuitRequested() && frames < maxFrames) {
             runtime.step(dt);
             ++frames;
+            watch();
         }
         runtime.quit();
     }

@@ -3,6 +3,10 @@
 #include "foundation/Logx.h"
 
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/ScreenCapture.h"
 
 namespace KorvaneHelper {
 
@@ -31,6 +35,28 @@ void GraphicHelper::setLayer(engine::GameObject* gameObject, const LayerRecord& 
     Logx::assert_(gameObject != nullptr, "gameObject is null");
     if (!gameObject) return;
     restoreLayerTree(gameObject, layers);
+}
+
+}  // namespace KorvaneHelper
+
+namespace KorvaneHelper {
+
+bool GraphicHelper::isLowQualityDevice(int32_t shaderLevel, std::optional<int32_t> apiLevel) {
+    return shaderLevel < 30 || (apiLevel && *apiLevel < 28);
+}
+
+void GraphicHelper::checkLowQuality() {
+    const bool low = isLowQualityDevice(engine::GraphicsInfo::shaderLevel(), deviceApiLevel);
+    if (low) {
+        if (engine::Camera* camera = engine::Camera::main()) {
+            camera->renderData.renderShadows = false;
+            camera->renderData.renderPostProcessing = false;
+        }
+    }
+    const bool showVolumes = !low && engine::QualitySettings::getQualityLevel() > 0;
+    for (engine::PostProcessVolume* volume : engine::GameObject::findObjectsOfType<engine::PostProcessVolume>(true)) {
+        volume->gameObject()->setActive(showVolumes);
+    }
 }
 
 }  // namespace KorvaneHelper

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 namespace KorvaneHelper {
@@ -28,6 +29,16 @@ public:
     // Gives the object and every descendant the layer recorded for its instance id; objects
     // without an entry keep theirs.
     static void setLayer(engine::GameObject* gameObject, const LayerRecord& layers);
+
+    // The device's platform API level, set once at start-up by whoever knows it; none on a
+    // platform that has no such level (the desktop), which never counts as an old device.
+    static inline std::optional<int32_t> deviceApiLevel;
+    // On a weak device (shader level below 30, or an API level below 28) turns off the main
+    // camera's shadows and post-processing and hides the post-processing volumes; otherwise
+    // leaves the camera as it is and shows the volumes only above engine quality level 0.
+    static void checkLowQuality();
+    // The rule of checkLowQuality on the given facts.
+    static bool isLowQualityDevice(int32_t shaderLevel, std::optional<int32_t> apiLevel);
 };
 
 }  // namespace KorvaneHelper

@@ -116,6 +116,21 @@ TEST_F(StartUpFailureTest, AGoodAssetFolderStartsWithNothingOnStderr) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("start-up complete"), std::string::npos) << run.out;
+
+    // The steps in their order with frame numbers, then the scene changes to the scene after
+    // the start scene (a fresh save: the tutorial race) with its loading screen gone.
+    size_t at = 0;
+    for (const char* part : {"frame 0: scene Logo, no loading screen", ": step frame cap and screen", ": step debug settings",
+                             ": step locale", ": step options", ": step crash reporter", ": step tables", ": step server",
+                             ": step scene service", ": step pools", ": step games-service client", ": step notification permission",
+                             ": step update check", ": step sign-in", ": step analytics", ": step start scene",
+                             ": scene Start, no loading screen", "login: isNextDayLogin false, tutorialStatus Progress",
+                             ": scene Start, loading screen up", ": scene BuildRace_Map01 + Race, loading screen up",
+                             ": scene BuildRace_Map01 + Race, no loading screen"}) {
+        const size_t found = run.out.find(part, at);
+        ASSERT_NE(found, std::string::npos) << part << "\n" << run.out;
+        at = found;
+    }
 }
 
 TEST_F(StartUpFailureTest, EachUnusableStartStopsWithStatusOneAndOneLineNamingWhatFailed) {

@@ -45,15 +45,15 @@ protected:
 
 TEST_F(StartUpTablesTest, LoadsEveryTableAndReportsItsRowsBeforeTheSceneService) {
     GameTableHelper::instance()->clear();
-    InitializeApp* init = startApp(std::make_unique<engine::MemoryPreferenceStore>());
-    ASSERT_NE(init, nullptr);
+    std::vector<std::string> report;  // each step as it begins, "name: line"
     bool finished = false;
-    std::vector<std::string> report;  // the start-up object removes itself once done
-    init->onFinished = [&finished, &report, init] {
-        finished = true;
-        report = init->report();
+    InitializeApp::onStep = [&finished, &report](const std::string& step, const std::string& line) {
+        report.push_back(line.empty() ? step : step + ": " + line);
+        finished = step == "start scene";
     };
+    ASSERT_NE(startApp(std::make_unique<engine::MemoryPreferenceStore>()), nullptr);
     for (int n = 0; !finished && n < 300; ++n) frame(1.0f / 30.0f);
+    InitializeApp::onStep = nullptr;
     ASSERT_TRUE(finished);
 
     EXPECT_EQ(GameTableHelper::instance()->tableCount(), 58);
@@ -71,11 +71,11 @@ TEST_F(StartUpTablesTest, LoadsEveryTableAndReportsItsRowsBeforeTheSceneService)
                             [&](const std::string& line) { return line.rfind(start, 0) == 0; }) -
                report.begin();
     };
-    const auto debug = at("debug settings applied");
-    const auto language = at("language ");
-    const auto settings = at("settings records loaded");
-    const auto tables = at("data tables loaded: 58 tables, ");
-    const auto scenes = at("scene service initialised");
+    const auto debug = at("debug settings: ");
+    const auto language = at("locale");
+    const auto settings = at("crash reporter");
+    const auto tables = at("tables: 58 tables, ");
+    const auto scenes = at("scene service");
     ASSERT_LT(scenes, static_cast<long>(report.size()));
     EXPECT_LT(debug, language);
     EXPECT_LT(language, settings);

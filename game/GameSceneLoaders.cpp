@@ -1,4 +1,8 @@
-#include "app/GameSceneLoaders.h"
+#include "game/GameSceneLoaders.h"
+
+#include "game/GameResourceHelper.h"
+
+#include "data/StringHelper.h"
 
 #include "foundation/Debugx.h"
 #include "foundation/DontDestroyObject.h"
@@ -31,24 +35,28 @@ void UIGameSceneLoader::destroy() {
 
 void UIRaceSceneLoader::start() {
     UIGameSceneLoader::start();
-    showGuide();
+    setGuide();
 }
 
-void UIRaceSceneLoader::showGuide() {
+std::string UIRaceSceneLoader::guideTextKey(int32_t guideImageId) {
+    if (guideImageId < kFirstGuideImageId || guideImageId > kLastGuideImageId) return {};
+    return "tip_guide0" + std::to_string(guideImageId - kFirstGuideImageId + 1);
+}
+
+void UIRaceSceneLoader::setGuide() {
     using KorvaneHelper::PlayerPrefsHelper;
-    const int32_t count = static_cast<int32_t>(std::min(m_guideSprites.size(), m_guideTexts.size()));
-    if (count <= 0) return;
-    const int32_t last = PlayerPrefsHelper::getInt(kLoadingGuideImageIdKey, 0);
+    const int32_t last = PlayerPrefsHelper::getInt(kLoadingGuideImageIdKey, kFirstGuideImageId);
     std::vector<int32_t> candidates;
-    for (int32_t id = 1; id <= count; ++id) {
+    for (int32_t id = kFirstGuideImageId; id <= kLastGuideImageId; ++id) {
         if (id != last) candidates.push_back(id);
     }
-    if (candidates.empty()) candidates.push_back(1);  // one guide only: it is shown again
     m_guideImageId = candidates[static_cast<size_t>(engine::Random::range(0, static_cast<int32_t>(candidates.size())))];
     PlayerPrefsHelper::setInt(kLoadingGuideImageIdKey, m_guideImageId);
-    const size_t index = static_cast<size_t>(m_guideImageId - 1);
-    if (engine::Image* image = m_guideImage.get()) image->setSprite(m_guideSprites[index]);
-    if (engine::Text* text = m_guideText.get()) text->setText(m_guideTexts[index]);
+    if (engine::Image* image = m_guideImage.get()) {
+        if (GameResourceHelper* resources = GameResourceHelper::getInstance()) resources->setSprite(image, static_cast<eResource>(m_guideImageId), false);
+    }
+    const std::string key = guideTextKey(m_guideImageId);
+    if (engine::Text* text = m_guideText.get()) text->setText(key.empty() ? std::string() : StringHelper::get(key));
 }
 
 // ---------------------------------------------------------------- loaders
@@ -134,10 +142,6 @@ engine::GameObject* buildRaceScreen(engine::Transform* parent) {
         [](engine::GameObject* go, UIRaceSceneLoader& screen) {
             screen.m_guideImage = findIn<engine::Image>(go, "GuideImage");
             screen.m_guideText = findIn<engine::Text>(go, "GuideText");
-            for (int i = 1; i <= 5; ++i) {
-                screen.m_guideSprites.push_back("UI/Loading/LoadingGuide0" + std::to_string(i));
-                screen.m_guideTexts.push_back("loading_guide_0" + std::to_string(i));
-            }
         });
 }
 

@@ -3,7 +3,7 @@
 // template; the screens keep themselves across the scene change so that their closing fade
 // runs in the new scene.
 //
-//   SceneHelper::instance()->asyncLoad<StartSceneLoader>(std::make_shared<SceneLoadData>("Lobby"), false);
+//   GameSceneHelper::getInstance()->asyncLoad<StartSceneLoader>(eScene::Lobby, false, 0, {});
 
 #include "foundation/SceneLoader.h"
 #include "foundation/UISceneLoader.h"
@@ -37,28 +37,30 @@ protected:
     void start() override;
 };
 
-// The race's loading screen: also a guide picture and text, chosen at random among the guides
-// other than the one shown last (kept in the preference "LoadingGuideImageId", 1 for the first
-// guide; 0 before any was shown).
+// The race's loading screen: also a guide picture and its tip, chosen at random among the guide
+// images 950 to 953 other than the one shown last. The last one is kept in the preference
+// "LoadingGuideImageId" (950 before any was shown), which travels with the cloud save.
 class UIRaceSceneLoader : public UIGameSceneLoader {
 public:
     static constexpr const char* kLoadingGuideImageIdKey = "LoadingGuideImageId";
+    static constexpr int32_t kFirstGuideImageId = 950;  // LoaderBg01
+    static constexpr int32_t kLastGuideImageId = 953;   // LoaderBg04
 
     engine::Ref<engine::Image> m_guideImage;
     engine::Ref<engine::Text> m_guideText;
-    // The guides' sprites and texts, in the same order.
-    std::vector<std::string> m_guideSprites;
-    std::vector<std::string> m_guideTexts;
 
-    // The guide shown, 1 for the first; 0 when there is none.
+    // The text key of a guide image's tip: "tip_guide01" to "tip_guide04"; empty for any
+    // other id.
+    static std::string guideTextKey(int32_t guideImageId);
+    // Picks and shows the guide and stores its id.
+    void setGuide();
+    // The guide shown; 0 before setGuide.
     int32_t guideImageId() const { return m_guideImageId; }
 
 protected:
     void start() override;
 
 private:
-    void showGuide();
-
     int32_t m_guideImageId = 0;
 };
 
