@@ -2,6 +2,7 @@
 
 #include "app/GameSceneLoaders.h"
 #include "app/GameScenes.h"
+#include "data/eLayer.h"
 
 #include "data/AESSettings.h"
 #include "data/DebugSettings.h"
@@ -115,6 +116,7 @@ engine::Routine InitializeApp::coRun() {
     note("language " + KorvaneHelper::SystemHelper::getEnumName(LanguageHelper::language));
     co_await engine::wait::nextFrame();
 
+    nameGameLayers();
     // The settings records, then every data table, read with the table key pair.
     if (!GameSettings::isAssetLoaded()) {
         fail(GameSettings::loadFailure());
