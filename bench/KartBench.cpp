@@ -53,12 +53,15 @@ BENCHMARK(BM_KartPhysicsStep)->Arg(0)->Arg(1)->ArgName("oneWheelCastPerFrame");
 
 void BM_KartFrameWithOneFixedStep(benchmark::State& state) {
     Kart* kart = makeScene();
+    const float fixedStart = Time::fixedTime();
     const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
         Runtime::instance().step(Time::fixedDeltaTime());
         benchmark::DoNotOptimize(kart->localVel);
     }
     reportAllocations(state, before);
+    state.counters["fixed_steps_per_iter"] = benchmark::Counter(
+        static_cast<double>((Time::fixedTime() - fixedStart) / Time::fixedDeltaTime()) / static_cast<double>(state.iterations()));
     Runtime::instance().reset();
 }
 BENCHMARK(BM_KartFrameWithOneFixedStep);

@@ -92,16 +92,39 @@ TEST_F(KartTest, RoundRobinHoldsAHitUntilTheSameWheelIsCastAgain) {
     EXPECT_FALSE(k->grounded);
 }
 
+struct FakeTireMarks : ITireMarkMaker {
+    void beginRacing(Kart* kart) override { racingKart = kart; }
+    void endRacing() override { ++ends; }
+    void onStage() override {}
+    void setTerrainHit(bool terrain) override {
+        terrainHit = terrain;
+        ++terrainCalls;
+    }
+    Kart* racingKart = nullptr;
+    int ends = 0;
+    bool terrainHit = false;
+    int terrainCalls = 0;
+};
+
 TEST_F(KartTest, TerrainSwitchesSmokeAndAirNeverSwitchesBack) {
     plane->setLayer(static_cast<int32_t>(eLayer::Terrain));
     Kart* k = makeKart();
+    FakeTireMarks marks[4];
+    for (size_t i = 0; i < 4; ++i) k->wheels[i]->tireMarkMaker = &marks[i];
+    k->wheels[3]->tireMarkMaker = nullptr;  // a wheel without a maker is skipped
+    k->beginRacing();
+    EXPECT_EQ(marks[0].racingKart, k);
     k->wheelCastMask = engine::LayerMask::of({0, static_cast<int32_t>(eLayer::Terrain)});
     k->GroundCheck();
     EXPECT_EQ(k->m_wheelSmokeParticle, eWheelSmokeParticle::Terrain);
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(marks[i].terrainHit) << "every maker switches";
     k->tr->setPosition({0, 50, 0});
     k->GroundCheck();
     EXPECT_EQ(k->m_wheelSmokeParticle, eWheelSmokeParticle::Terrain);
+    EXPECT_EQ(marks[0].terrainCalls, 1) << "air does not switch back";
     EXPECT_FALSE(k->grounded);
+    k->endRacing();
+    EXPECT_EQ(marks[2].ends, 1);
 }
 
 TEST_F(KartTest, CornerCastsSetAirGrounded) {
