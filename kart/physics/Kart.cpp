@@ -385,6 +385,7 @@ void Kart::castCorner(int32_t c) {
 }
 
 void Kart::GroundCheck() {
+    if (!rotator || wheels.empty()) return;
     const float dt = engine::Time::fixedDeltaTime();
     rawGroundNormal = Vector3(0.0f);
     compression = 0.0f;
