@@ -10,6 +10,7 @@
 #include "data/AESSettings.h"
 #include "data/DebugSettings.h"
 #include "data/GameSettings.h"
+#include "data/eLayer.h"
 #include "data/GameTableHelper.h"
 
 #include "server/GameServer.h"
@@ -133,6 +134,7 @@ bool InitializeApp::initHelpers() {
     step("options");
     GameOptionHelper::instance()->initialize();
 
+    nameGameLayers();
     if (!GameSettings::isAssetLoaded()) {
         fail(GameSettings::loadFailure());
         return false;

@@ -1,0 +1,33 @@
+#pragma once
+// Small math helpers in the engine's frame: left-handed, Y up, Z forward, X right.
+
+#include "engine/core/Types.h"
+
+namespace engine {
+
+// Clamps to 0..1 (NaN gives 0).
+float Clamp01(float x);
+// 1 when x >= 0, else -1.
+float sgn(float x);
+// -1, 0 or 1 (0 only for 0).
+float Sign(float x);
+
+// The vector scaled to length 1; the zero vector when its length is 0.00001 or less.
+Vector3 safeNormalize(const Vector3& v);
+
+// The rotation whose forward (+Z) axis is `forward` and whose up (+Y) axis is as close to `up`
+// as possible. Returns false (and leaves `out` alone) when forward is zero or parallel to up.
+bool tryFacing(const Vector3& forward, const Vector3& up, Quaternion& out);
+// The same; gives `fallback` when forward is zero or parallel to up.
+Quaternion Facing(const Vector3& forward, const Vector3& up, const Quaternion& fallback = Quaternion(1, 0, 0, 0));
+
+// Normalised linear interpolation of rotations along the shorter arc, t clamped to 0..1.
+Quaternion nlerp(const Quaternion& from, const Quaternion& to, float t);
+// Spherical interpolation of rotations along the shorter arc, t clamped to 0..1.
+Quaternion slerp(const Quaternion& from, const Quaternion& to, float t);
+// Spherical interpolation of vectors: the direction turns along the great arc and the length
+// is interpolated linearly; t clamped to 0..1. Falls back to the straight lerp when either
+// vector is zero.
+Vector3 slerp(const Vector3& from, const Vector3& to, float t);
+
+}  // namespace engine
