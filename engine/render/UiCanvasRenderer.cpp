@@ -90,7 +90,9 @@ void UiCanvasRenderer::submit() {
     m_roots.clear();
     for (Canvas* c : Canvas::all())
         if (c->isRootCanvas() && c->isActiveAndEnabled()) m_roots.push_back(c);
-    std::stable_sort(m_roots.begin(), m_roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    // By sorting order, equal orders as enabled (insertion sort: stable, no buffer).
+    for (size_t i = 1; i < m_roots.size(); ++i)
+        for (size_t j = i; j > 0 && m_roots[j]->sortingOrder() < m_roots[j - 1]->sortingOrder(); --j) std::swap(m_roots[j], m_roots[j - 1]);
     for (Canvas* c : m_roots) {
         Component* camera = c->effectiveMode() == Canvas::RenderMode::ScreenSpaceOverlay ? nullptr : c->rootCanvas()->worldCamera();
         if (!camera && c->effectiveMode() == Canvas::RenderMode::WorldSpace) camera = Camera::main();

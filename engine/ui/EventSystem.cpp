@@ -119,12 +119,15 @@ const std::vector<GameObject*>& EventSystem::raycastAll(const Vector2& screen) {
     for (Canvas* c : Canvas::all())
         if (!c->parentCanvas() && c->isActiveAndEnabled()) m_canvases.push_back(c);
     // Topmost first: overlays above the rest, then higher sorting orders.
-    std::stable_sort(m_canvases.begin(), m_canvases.end(), [](const Canvas* a, const Canvas* b) {
+    auto above = [](const Canvas* a, const Canvas* b) {
         const bool oa = a->effectiveMode() == Canvas::RenderMode::ScreenSpaceOverlay;
         const bool ob = b->effectiveMode() == Canvas::RenderMode::ScreenSpaceOverlay;
         if (oa != ob) return oa;
         return a->sortingOrder() > b->sortingOrder();
-    });
+    };
+    // Insertion sort: stable and without a buffer.
+    for (size_t i = 1; i < m_canvases.size(); ++i)
+        for (size_t j = i; j > 0 && above(m_canvases[j], m_canvases[j - 1]); --j) std::swap(m_canvases[j], m_canvases[j - 1]);
     for (Canvas* c : m_canvases) {
         const size_t first = m_hits.size();
         collect(c->gameObject(), screen, c->eventCamera(), false);
