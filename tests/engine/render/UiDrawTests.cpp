@@ -122,3 +122,48 @@ TEST_F(UiDrawTest, SlicedAndFilledImagesAndHiddenBranches) {
 }
 
 }  // namespace
+
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+
+// Camera and world canvases are hit through their camera's rays.
+TEST_F(UiDrawTest, CameraAndWorldCanvasesAreHitThroughTheCamera) {
+    GameObject* camGo = GameObject::create("Cam");
+    camGo->transform()->setPosition({0, 0, -10});
+    auto* cam = camGo->addComponent<Camera>();
+    Canvas* c = canvas("CameraCanvas", 0);
+    c->setRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
+    c->setWorldCamera(cam);
+    c->setPlaneDistance(5);
+    Image* left = image("Left", c->transform(), {0, 0, 100, 200}, Color::red());  // the screen's left quarter
+    UiSystem::instance().forceRebuild();
+    EXPECT_NEAR(c->transform()->position().z, -5.0f, 1e-4);
+    auto& es = EventSystem::instance();
+    EXPECT_EQ(es.raycastAll({50, 100}), (std::vector<GameObject*>{left->gameObject()}));
+    EXPECT_TRUE(es.raycastAll({150, 100}).empty());
+    const Rect r = left->rectTransform()->screenRect(cam);
+    EXPECT_NEAR(r.x, 0, 0.05);
+    EXPECT_NEAR(r.width, 100, 0.05);
+
+    // A world canvas: a 2×2 board 10 in front of the camera, at the centre of the view.
+    Canvas* world = canvas("World", 0);
+    world->setRenderMode(Canvas::RenderMode::WorldSpace);
+    world->setWorldCamera(cam);
+    auto* rt = world->rectTransform();
+    rt->setSizeDelta({2, 2});
+    world->transform()->setPosition({0, 0, 0});
+    c->gameObject()->setActive(false);
+    GameObject* board = GameObject::create("Board", world->transform());
+    auto* brt = board->addComponent<RectTransform>();
+    brt->setAnchorMin({0, 0});
+    brt->setAnchorMax({1, 1});
+    brt->setSizeDelta({0, 0});
+    board->addComponent<Image>();
+    EXPECT_EQ(es.raycastAll({200, 100}), (std::vector<GameObject*>{board}));
+    EXPECT_TRUE(es.raycastAll({20, 100}).empty());
+}
+
+}  // namespace
