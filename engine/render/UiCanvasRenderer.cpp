@@ -131,6 +131,8 @@ void UiCanvasRenderer::walk(Transform* node, float alpha, const std::optional<Re
             } else if (auto* ti = dynamic_cast<TextureImage*>(g)) {
                 if (ti->texture()) Canvas2D::instance().addQuad(r, color, ti->texture().get(), ti->uvRect(), clip, nullptr, ti->grayScale());
             } else if (auto* text = dynamic_cast<Text*>(g)) {
+                const float w = rt->size().x;
+                if (w > 0.0f) text->setDrawScale(r.width / w);
                 Canvas2D::instance().addText(text->layout(), {r.x, r.yMax()}, color, clip);
             }
         }

@@ -91,7 +91,14 @@ void Text::ensureLayout() const {
         px = lo;
     }
     m_drawnSize = px;
-    m_layout.layOut(m_text, settingsFor(size.x, size.y, float(px), wrap));
+    const float k = m_drawScale;
+    m_layout.layOut(m_text, settingsFor(size.x * k, size.y * k, float(px) * k, wrap));
+}
+
+void Text::setDrawScale(float scale) const {
+    if (!(scale > 0.0f) || !std::isfinite(scale) || scale == m_drawScale) return;
+    m_drawScale = scale;
+    m_layoutValid = false;
 }
 
 const text::TextLayout& Text::layout() const {

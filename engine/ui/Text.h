@@ -64,8 +64,12 @@ public:
 
     // The layout at the rectangle's current size (laid out again only when something changed).
     const text::TextLayout& layout() const;
-    // The size the text is drawn at (best fit's pick).
+    // The size the text is drawn at (best fit's pick), in canvas units.
     int32_t drawnSize() const;
+    // Screen pixels per canvas unit where the text is drawn (the canvas's scale); the drawn
+    // layout is made at that scale so the text stays sharp and the right size.
+    void setDrawScale(float scale) const;
+    float drawScale() const { return m_drawScale; }
 
 private:
     void changed();
@@ -88,6 +92,7 @@ private:
     mutable bool m_layoutValid = false;
     mutable Vector2 m_layoutSize{-1.0f, -1.0f};
     mutable int32_t m_drawnSize = 14;
+    mutable float m_drawScale = 1.0f;
     mutable bool m_prefValid = false;
     mutable float m_prefWidth = 0.0f, m_prefHeight = 0.0f, m_prefAtWidth = -1.0f;
 };

@@ -167,3 +167,41 @@ TEST_F(UiDrawTest, CameraAndWorldCanvasesAreHitThroughTheCamera) {
 }
 
 }  // namespace
+
+#include "engine/scene/Resources.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+// The width the glyphs of the frame's text span on screen.
+float drawnTextWidth() {
+    const RenderList& list = RenderSystem::instance().nullDriver()->record();
+    float lo = 1e9f, hi = -1e9f;
+    for (const DrawItem& d : list.draws()) {
+        if (d.kind != DrawKind::Glyphs2D) continue;
+        for (uint32_t v = d.firstVertex; v < d.firstVertex + d.vertexCount; ++v) {
+            lo = std::min(lo, list.vertices()[v].position.x);
+            hi = std::max(hi, list.vertices()[v].position.x);
+        }
+    }
+    return hi - lo;
+}
+
+TEST_F(UiDrawTest, TextFollowsTheCanvasScale) {
+    Resources::setRootFolder(KART_BUILD_DIR);
+    Canvas* c = canvas("C", 0);
+    auto* scaler = c->gameObject()->addComponent<CanvasScaler>();
+    Image* holder = image("Label", c->transform(), {10, 10, 150, 40}, Color::clear());
+    auto* t = holder->gameObject()->addComponent<Text>();
+    t->setText("Scaled");
+    t->setFontSize(16);
+    frame();
+    const float w1 = drawnTextWidth();
+    ASSERT_GT(w1, 10.0f);
+    scaler->setScaleFactor(2.0f);
+    frame();
+    EXPECT_NEAR(drawnTextWidth(), 2.0f * w1, 0.1f * w1);
+    EXPECT_EQ(t->drawnSize(), 16);  // in canvas units
+}
+
+}  // namespace
