@@ -79,7 +79,10 @@ void AnimatorController::addParameter(std::string name, AnimatorParameterType ty
 }
 
 AnimatorState& AnimatorController::addState(std::string name, std::shared_ptr<const AnimationClip> clip) {
-    m_states.push_back({std::move(name), std::move(clip)});
+    AnimatorState state;
+    state.name = std::move(name);
+    state.clip = std::move(clip);
+    m_states.push_back(std::move(state));
     return m_states.back();
 }
 

@@ -13,6 +13,9 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <optional>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
 namespace {
@@ -52,18 +55,6 @@ bool sendTo(GameObject* go, F&& fn) {
     return sent;
 }
 
-bool insideMaskOf(GameObject* go, const Vector2& screen, Component* camera) {
-    auto* mask = go->getComponent<RectMask>();
-    if (!mask || !mask->enabled()) return true;
-    auto* rt = go->getComponent<RectTransform>();
-    if (!rt) return true;
-    const auto p = rt->screenPointToLocalPoint(screen, camera);
-    if (!p) return false;
-    const Rect r = rt->rect();
-    const Vector4& pad = mask->padding();
-    return p->x >= r.x + pad.x && p->x <= r.xMax() - pad.z && p->y >= r.y + pad.y && p->y <= r.yMax() - pad.w;
-}
-
 }  // namespace
 
 EventSystem& EventSystem::instance() {
@@ -88,28 +79,43 @@ void EventSystem::registerHooks() {
     Runtime::instance().addPhaseHook(FramePhase::Input, [this] { process(); }, kDispatchHookOrder);
 }
 
-void EventSystem::collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked) {
+void EventSystem::collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked, const Matrix4& parentWorld) {
     if (!go->activeInHierarchy()) return;
-    if (!insideMaskOf(go, screen, camera)) return;
+    // The world matrix carried down the walk: one multiply per node.
+    const Transform* t = go->transform();
+    Matrix4 local = glm::translate(Matrix4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation());
+    local = glm::scale(local, t->localScale());
+    const Matrix4 world = parentWorld * local;
+    // One look over the components: the rectangle, a mask, the groups and a hit target.
+    RectTransform* rt = nullptr;
+    const RectMask* mask = nullptr;
+    bool target = false;
     for (int i = 0; i < go->componentCount(); ++i) {
-        auto* g = dynamic_cast<CanvasGroup*>(go->componentAt(i));
-        if (!g || !g->enabled()) continue;
-        if (g->ignoreParentGroups()) blocked = false;
-        if (!g->blocksRaycasts()) blocked = true;
-    }
-    if (!blocked) {
-        for (int i = 0; i < go->componentCount(); ++i) {
-            auto* g = dynamic_cast<Graphic*>(go->componentAt(i));
-            if (!g || !g->enabled() || !g->raycastTarget()) continue;
-            auto* rt = go->getComponent<RectTransform>();
-            if (rt && rt->containsScreenPoint(screen, camera)) {
-                m_hits.push_back(go);
-                m_hitCameras.push_back(camera);
-                break;
-            }
+        Component* c = go->componentAt(i);
+        if (!rt) rt = dynamic_cast<RectTransform*>(c);
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<const CanvasGroup*>(c)) {
+            if (g->ignoreParentGroups()) blocked = false;
+            if (!g->blocksRaycasts()) blocked = true;
+        } else if (auto* gr = dynamic_cast<const Graphic*>(c)) {
+            target = target || gr->raycastTarget();
+        } else if (auto* m = dynamic_cast<const RectMask*>(c)) {
+            mask = m;
         }
     }
-    for (Transform* c : go->transform()->children()) collect(c->gameObject(), screen, camera, blocked);
+    std::optional<Vector2> p;
+    if ((mask || (!blocked && target)) && rt) p = rt->screenPointToLocalPoint(screen, camera, glm::inverse(world));
+    const Rect r = rt ? rt->rect() : Rect{};
+    if (mask && rt) {
+        if (!p) return;
+        const Vector4& pad = mask->padding();
+        if (!(p->x >= r.x + pad.x && p->x <= r.xMax() - pad.z && p->y >= r.y + pad.y && p->y <= r.yMax() - pad.w)) return;
+    }
+    if (!blocked && target && p && p->x >= r.x && p->x <= r.xMax() && p->y >= r.y && p->y <= r.yMax()) {
+        m_hits.push_back(go);
+        m_hitCameras.push_back(camera);
+    }
+    for (Transform* c : t->children()) collect(c->gameObject(), screen, camera, blocked, world);
 }
 
 const std::vector<GameObject*>& EventSystem::raycastAll(const Vector2& screen) {
@@ -130,7 +136,8 @@ const std::vector<GameObject*>& EventSystem::raycastAll(const Vector2& screen) {
         for (size_t j = i; j > 0 && above(m_canvases[j], m_canvases[j - 1]); --j) std::swap(m_canvases[j], m_canvases[j - 1]);
     for (Canvas* c : m_canvases) {
         const size_t first = m_hits.size();
-        collect(c->gameObject(), screen, c->eventCamera(), false);
+        Transform* parent = c->transform()->parent();
+        collect(c->gameObject(), screen, c->eventCamera(), false, parent ? parent->localToWorldMatrix() : Matrix4(1.0f));
         std::reverse(m_hits.begin() + static_cast<std::ptrdiff_t>(first), m_hits.end());
         std::reverse(m_hitCameras.begin() + static_cast<std::ptrdiff_t>(first), m_hitCameras.end());
     }

@@ -92,7 +92,7 @@ private:
     void move(Pointer& p);
     void release(Pointer& p, GameObject* hit, bool canceled);
     Hit topHit(const Vector2& screen);
-    void collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked);
+    void collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked, const Matrix4& parentWorld);
 
     float m_dragThreshold = 10.0f;
     bool m_enabled = true;

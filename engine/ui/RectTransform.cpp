@@ -162,6 +162,11 @@ Rect RectTransform::screenRect(const Component* camera) const {
 }
 
 std::optional<Vector2> RectTransform::screenPointToLocalPoint(const Vector2& screen, const Component* camera) const {
+    return screenPointToLocalPoint(screen, camera, transform()->worldToLocalMatrix());
+}
+
+std::optional<Vector2> RectTransform::screenPointToLocalPoint(const Vector2& screen, const Component* camera,
+                                                              const Matrix4& inv) const {
     UiRay ray;
     if (camera && g_bridge) {
         ray = g_bridge->screenPointToRay(*camera, screen);
@@ -169,7 +174,6 @@ std::optional<Vector2> RectTransform::screenPointToLocalPoint(const Vector2& scr
         ray.origin = Vector3(screen, -1.0e6f);
         ray.direction = Vector3(0.0f, 0.0f, 1.0f);
     }
-    const Matrix4 inv = transform()->worldToLocalMatrix();
     const Vector3 o(inv * Vector4(ray.origin, 1.0f));
     const Vector3 d(inv * Vector4(ray.direction, 0.0f));
     if (std::fabs(d.z) < 1e-9f) return std::nullopt;

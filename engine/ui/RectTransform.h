@@ -76,6 +76,8 @@ public:
     // along the rectangle's plane.
     std::optional<Vector2> screenPointToLocalPoint(const Vector2& screen, const Component* camera = nullptr) const;
     bool containsScreenPoint(const Vector2& screen, const Component* camera = nullptr) const;
+    // The same with this rectangle's world-to-local matrix already at hand (tree walks).
+    std::optional<Vector2> screenPointToLocalPoint(const Vector2& screen, const Component* camera, const Matrix4& worldToLocal) const;
 
     // The parent's rectangle transform; none at a root.
     RectTransform* parentRect() const;

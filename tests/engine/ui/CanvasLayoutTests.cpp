@@ -129,7 +129,9 @@ TEST_F(CanvasLayoutTest, VerticalGroupOptions) {
         expectRect(worldRect(f.a), c.a);
         expectRect(worldRect(f.b), c.b);
         EXPECT_EQ(f.hidden->size(), Vector2(500, 500));  // inactive children are left alone
-        if (!c.controlH) EXPECT_NEAR(g->preferredSize(1), 20 + 10 + 30 + 5 + 20, 1e-4);
+        if (!c.controlH) {
+            EXPECT_NEAR(g->preferredSize(1), 20 + 10 + 30 + 5 + 20, 1e-4);
+        }
         Runtime::instance().reset();
     }
 }
