@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
+#include "engine/input/SdlInputDriver.h"
 #include "engine/render/GlRenderDriver.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenCapture.h"
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
         std::string why;
         auto gl = engine::GlRenderDriver::open({.width = options.width, .height = options.height, .title = "kart"}, &why);
         if (gl) {
+            gl->addEventListener([](const SDL_Event& e) { engine::SdlInputDriver::handle(e); });
             engine::RenderSystem::instance().setDriver(std::move(gl));
             window = true;
         } else {

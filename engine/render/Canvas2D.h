@@ -38,6 +38,10 @@ public:
     // KorvaneHelper/UIGrayScale" takes `grayScale`).
     void addQuad(const Rect& rect, const Color& color, const TextureBase* texture = nullptr, const Rect& uv = {0, 0, 1, 1},
                  const std::optional<Rect>& clip = std::nullopt, const Shader* shader = nullptr, float grayScale = 0.0f);
+    // A quad of any four corners (counter-clockwise from the first) with a uv each; two equal
+    // corners make a triangle (radial fills).
+    void addCorners(const Vector2 (&corners)[4], const Vector2 (&uvs)[4], const Color& color, const TextureBase* texture = nullptr,
+                    const std::optional<Rect>& clip = std::nullopt, const Shader* shader = nullptr, float grayScale = 0.0f);
     // The glyphs of a layout with its top left corner at `topLeft`.
     void addText(const text::TextLayout& layout, const Vector2& topLeft, const Color& color,
                  const std::optional<Rect>& clip = std::nullopt);

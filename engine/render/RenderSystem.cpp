@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
+#include "engine/render/UiCanvasRenderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -65,6 +66,7 @@ RenderSystem& RenderSystem::instance() {
 
 RenderSystem::RenderSystem() : m_driver(std::make_unique<NullRenderDriver>()) {
     registerHooks();
+    UiCanvasRenderer::instance();
     // Runtime::reset() clears the phase hooks before it runs the reset hooks.
     Runtime::instance().addResetHook([this] {
         setDriver(nullptr);
@@ -370,6 +372,22 @@ void Canvas2D::addQuad(const Rect& rect, const Color& color, const TextureBase* 
     pushQuad(m_items.vertices(), {rect.x, rect.y, 0}, {rect.xMax(), rect.y, 0}, {rect.xMax(), rect.yMax(), 0}, {rect.x, rect.yMax(), 0},
              {uv.x, uv.y}, {uv.xMax(), uv.yMax()}, color, color);
     d.vertexCount = static_cast<uint32_t>(m_items.vertices().size()) - d.firstVertex;
+}
+
+void Canvas2D::addCorners(const Vector2 (&corners)[4], const Vector2 (&uvs)[4], const Color& color, const TextureBase* texture,
+                          const std::optional<Rect>& clip, const Shader* shader, float grayScale) {
+    static const Shader* ui = Shader::find("UI");
+    DrawItem& d = batchFor(DrawKind::Quad2D, texture, nullptr, shader ? shader : ui, clip, grayScale);
+    d.color = color;
+    auto& v = m_items.vertices();
+    auto at = [&](int i) { return DrawVertex{Vector3(corners[i], 0.0f), uvs[i], color}; };
+    v.push_back(at(0));
+    v.push_back(at(1));
+    v.push_back(at(2));
+    v.push_back(at(0));
+    v.push_back(at(2));
+    v.push_back(at(3));
+    d.vertexCount = static_cast<uint32_t>(v.size()) - d.firstVertex;
 }
 
 void Canvas2D::addText(const text::TextLayout& layout, const Vector2& topLeft, const Color& color, const std::optional<Rect>& clip) {

@@ -1,10 +1,13 @@
 #pragma once
-// A text label on the UI, as data.
+// A text label on the UI: UTF-8 text in a font, size and style, aligned in its rectangle,
+// wrapped at its width or overflowing it, optionally shrunk or grown to fit (best fit), with a
+// preferred size for the layout.
 
-#include "engine/core/Component.h"
-#include "engine/core/Types.h"
+#include "engine/text/TextLayout.h"
+#include "engine/ui/Graphic.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -22,23 +25,76 @@ enum class TextAnchor : int32_t {
     LowerRight = 8,
 };
 
-class Text : public Component {
+class Text : public Graphic {
 public:
+    enum class FontStyle : int32_t { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+    enum class HorizontalWrap : int32_t { Wrap = 0, Overflow = 1 };
+    enum class VerticalWrap : int32_t { Truncate = 0, Overflow = 1 };
+
+    Text();
+
     // UTF-8.
     const std::string& text() const { return m_text; }
-    void setText(std::string text) { m_text = std::move(text); }
-    const Color& color() const { return m_color; }
-    void setColor(const Color& c) { m_color = c; }
+    void setText(std::string text);
     int32_t fontSize() const { return m_fontSize; }
-    void setFontSize(int32_t size) { m_fontSize = size; }
+    void setFontSize(int32_t size);
     TextAnchor alignment() const { return m_alignment; }
-    void setAlignment(TextAnchor alignment) { m_alignment = alignment; }
+    void setAlignment(TextAnchor alignment);
+    const std::shared_ptr<text::Font>& font() const { return m_font; }
+    void setFont(std::shared_ptr<text::Font> font);
+    // Kept for the game's settings; the default font has one face, so every style draws the same.
+    FontStyle fontStyle() const { return m_style; }
+    void setFontStyle(FontStyle s) { m_style = s; }
+    HorizontalWrap horizontalOverflow() const { return m_hWrap; }
+    void setHorizontalOverflow(HorizontalWrap w);
+    VerticalWrap verticalOverflow() const { return m_vWrap; }
+    void setVerticalOverflow(VerticalWrap w) { m_vWrap = w; }
+    float lineSpacing() const { return m_lineSpacing; }
+    void setLineSpacing(float s);
+    // Best fit: the largest size from min to max (the font size at most) whose text fits.
+    bool resizeTextForBestFit() const { return m_bestFit; }
+    void setResizeTextForBestFit(bool on);
+    int32_t resizeTextMinSize() const { return m_minSize; }
+    int32_t resizeTextMaxSize() const { return m_maxSize; }
+    void setResizeTextSizes(int32_t minSize, int32_t maxSize);
+
+    // The size the text wants on one line (width), and at the rectangle's width (height).
+    float preferredWidth() const;
+    float preferredHeight() const;
+
+    // The layout at the rectangle's current size (laid out again only when something changed).
+    const text::TextLayout& layout() const;
+    // The size the text is drawn at (best fit's pick), in canvas units.
+    int32_t drawnSize() const;
+    // Screen pixels per canvas unit where the text is drawn (the canvas's scale); the drawn
+    // layout is made at that scale so the text stays sharp and the right size.
+    void setDrawScale(float scale) const;
+    float drawScale() const { return m_drawScale; }
 
 private:
+    void changed();
+    void ensureLayout() const;
+    text::TextSettings settingsFor(float width, float height, float size, bool wrap) const;
+
     std::string m_text;
-    Color m_color{0.19607843f, 0.19607843f, 0.19607843f, 1.0f};
     int32_t m_fontSize = 14;
     TextAnchor m_alignment = TextAnchor::UpperLeft;
+    std::shared_ptr<text::Font> m_font;
+    FontStyle m_style = FontStyle::Normal;
+    HorizontalWrap m_hWrap = HorizontalWrap::Wrap;
+    VerticalWrap m_vWrap = VerticalWrap::Truncate;
+    float m_lineSpacing = 1.0f;
+    bool m_bestFit = false;
+    int32_t m_minSize = 10, m_maxSize = 40;
+
+    mutable text::TextLayout m_layout;
+    mutable text::TextLayout m_measure;
+    mutable bool m_layoutValid = false;
+    mutable Vector2 m_layoutSize{-1.0f, -1.0f};
+    mutable int32_t m_drawnSize = 14;
+    mutable float m_drawScale = 1.0f;
+    mutable bool m_prefValid = false;
+    mutable float m_prefWidth = 0.0f, m_prefHeight = 0.0f, m_prefAtWidth = -1.0f;
 };
 
 }  // namespace engine

@@ -1,0 +1,207 @@
+// The canvases in the 2D pass: order by sorting order, group alpha, the button's tint, masks as
+// clip rectangles, sliced and filled images.
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/support/EngineTest.h"
+
+using namespace engine;
+
+namespace {
+
+class UiDrawTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Screen::setSize(400, 200);
+        RenderSystem::instance();
+    }
+    static Canvas* canvas(const char* name, int order) {
+        GameObject* go = GameObject::create(name);
+        go->addComponent<RectTransform>();
+        auto* c = go->addComponent<Canvas>();
+        c->setSortingOrder(order);
+        return c;
+    }
+    static Image* image(const char* name, Transform* parent, Rect r, Color color) {
+        GameObject* go = GameObject::create(name, parent);
+        auto* rt = go->addComponent<RectTransform>();
+        rt->setAnchorMin({0, 0});
+        rt->setAnchorMax({0, 0});
+        rt->setPivot({0, 0});
+        rt->setSizeDelta({r.width, r.height});
+        rt->setAnchoredPosition({r.x, r.y});
+        auto* img = go->addComponent<Image>();
+        img->setColor(color);
+        return img;
+    }
+    // The 2D draws' first vertex colours and clips, in order.
+    struct Quad {
+        Color color;
+        bool clipped;
+        Rect clip;
+    };
+    std::vector<Quad> quads() const {
+        std::vector<Quad> out;
+        const RenderList& list = RenderSystem::instance().nullDriver()->record();
+        for (const DrawItem& d : list.draws()) {
+            if (d.kind != DrawKind::Quad2D) continue;
+            for (uint32_t v = d.firstVertex; v < d.firstVertex + d.vertexCount; v += 6)
+                out.push_back({list.vertices()[v].color, d.hasClip, d.clip});
+        }
+        return out;
+    }
+};
+
+TEST_F(UiDrawTest, CanvasesDrawBySortingOrderWithGroupAlphaAndTintNeverWrittenIntoTheColour) {
+    Canvas* high = canvas("High", 3);
+    Canvas* low = canvas("Low", -1);
+    image("Red", high->transform(), {0, 0, 10, 10}, Color::red());
+    Image* blue = image("Blue", low->transform(), {0, 0, 10, 10}, Color::blue());
+    low->gameObject()->addComponent<CanvasGroup>()->setAlpha(0.5f);
+    auto* button = blue->gameObject()->addComponent<Button>();
+    button->setInteractable(false);
+    frame();
+    const auto q = quads();
+    ASSERT_EQ(q.size(), 2u);
+    const Color d = button->colors.disabled;
+    EXPECT_EQ(q[0].color, (Color{0, 0, d.b, d.a * 0.5f}));
+    EXPECT_EQ(q[1].color, Color::red());
+    EXPECT_EQ(blue->color(), Color::blue());
+}
+
+TEST_F(UiDrawTest, MasksClipTheirChildrenWithPaddingsAndNestMasksIntersect) {
+    Canvas* c = canvas("C", 0);
+    Image* panel = image("Panel", c->transform(), {100, 50, 200, 100}, Color::white());
+    panel->gameObject()->addComponent<RectMask>()->setPadding({10, 20, 30, 40});
+    Image* inner = image("Inner", panel->transform(), {0, 0, 100, 100}, Color::green());
+    inner->gameObject()->addComponent<RectMask>();
+    image("Leaf", inner->transform(), {0, 0, 5, 5}, Color::black());
+    frame();
+    const auto q = quads();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_FALSE(q[0].clipped);
+    EXPECT_TRUE(q[1].clipped);
+    EXPECT_EQ(q[1].clip, (Rect{110, 70, 160, 40}));
+    EXPECT_EQ(q[2].clip, (Rect{110, 70, 90, 40}));  // the inner mask's 100,50..200,150 cut by the panel's
+}
+
+TEST_F(UiDrawTest, SlicedAndFilledImagesAndHiddenBranches) {
+    Canvas* c = canvas("C", 0);
+    Image* sliced = image("Sliced", c->transform(), {0, 0, 100, 60}, Color::white());
+    sliced->setType(Image::Type::Sliced);
+    sliced->setBorder({10, 10, 10, 10});
+    frame();
+    EXPECT_EQ(quads().size(), 9u);
+
+    sliced->setType(Image::Type::Filled);
+    sliced->setFillMethod(Image::FillMethod::Horizontal);
+    sliced->setFillAmount(0.25f);
+    frame();
+    const RenderList& list = RenderSystem::instance().nullDriver()->record();
+    ASSERT_EQ(quads().size(), 1u);
+    float maxX = 0;
+    for (const DrawItem& d : list.draws())
+        for (uint32_t v = d.firstVertex; v < d.firstVertex + d.vertexCount; ++v) maxX = std::max(maxX, list.vertices()[v].position.x);
+    EXPECT_FLOAT_EQ(maxX, 25.0f);
+
+    sliced->setFillMethod(Image::FillMethod::Radial360);
+    sliced->setFillAmount(0.5f);
+    frame();
+    EXPECT_EQ(quads().size(), 30u);  // 180 degrees in 6 degree wedges
+
+    c->gameObject()->addComponent<CanvasGroup>()->setAlpha(0.0f);
+    frame();
+    EXPECT_TRUE(quads().empty());
+}
+
+}  // namespace
+
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiSystem.h"
+
+namespace {
+
+// Camera and world canvases are hit through their camera's rays.
+TEST_F(UiDrawTest, CameraAndWorldCanvasesAreHitThroughTheCamera) {
+    GameObject* camGo = GameObject::create("Cam");
+    camGo->transform()->setPosition({0, 0, -10});
+    auto* cam = camGo->addComponent<Camera>();
+    Canvas* c = canvas("CameraCanvas", 0);
+    c->setRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
+    c->setWorldCamera(cam);
+    c->setPlaneDistance(5);
+    Image* left = image("Left", c->transform(), {0, 0, 100, 200}, Color::red());  // the screen's left quarter
+    UiSystem::instance().forceRebuild();
+    EXPECT_NEAR(c->transform()->position().z, -5.0f, 1e-4);
+    auto& es = EventSystem::instance();
+    EXPECT_EQ(es.raycastAll({50, 100}), (std::vector<GameObject*>{left->gameObject()}));
+    EXPECT_TRUE(es.raycastAll({150, 100}).empty());
+    const Rect r = left->rectTransform()->screenRect(cam);
+    EXPECT_NEAR(r.x, 0, 0.05);
+    EXPECT_NEAR(r.width, 100, 0.05);
+
+    // A world canvas: a 2×2 board 10 in front of the camera, at the centre of the view.
+    Canvas* world = canvas("World", 0);
+    world->setRenderMode(Canvas::RenderMode::WorldSpace);
+    world->setWorldCamera(cam);
+    auto* rt = world->rectTransform();
+    rt->setSizeDelta({2, 2});
+    world->transform()->setPosition({0, 0, 0});
+    c->gameObject()->setActive(false);
+    GameObject* board = GameObject::create("Board", world->transform());
+    auto* brt = board->addComponent<RectTransform>();
+    brt->setAnchorMin({0, 0});
+    brt->setAnchorMax({1, 1});
+    brt->setSizeDelta({0, 0});
+    board->addComponent<Image>();
+    EXPECT_EQ(es.raycastAll({200, 100}), (std::vector<GameObject*>{board}));
+    EXPECT_TRUE(es.raycastAll({20, 100}).empty());
+}
+
+}  // namespace
+
+#include "engine/scene/Resources.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+// The width the glyphs of the frame's text span on screen.
+float drawnTextWidth() {
+    const RenderList& list = RenderSystem::instance().nullDriver()->record();
+    float lo = 1e9f, hi = -1e9f;
+    for (const DrawItem& d : list.draws()) {
+        if (d.kind != DrawKind::Glyphs2D) continue;
+        for (uint32_t v = d.firstVertex; v < d.firstVertex + d.vertexCount; ++v) {
+            lo = std::min(lo, list.vertices()[v].position.x);
+            hi = std::max(hi, list.vertices()[v].position.x);
+        }
+    }
+    return hi - lo;
+}
+
+TEST_F(UiDrawTest, TextFollowsTheCanvasScale) {
+    Resources::setRootFolder(KART_BUILD_DIR);
+    Canvas* c = canvas("C", 0);
+    auto* scaler = c->gameObject()->addComponent<CanvasScaler>();
+    Image* holder = image("Label", c->transform(), {10, 10, 150, 40}, Color::clear());
+    auto* t = holder->gameObject()->addComponent<Text>();
+    t->setText("Scaled");
+    t->setFontSize(16);
+    frame();
+    const float w1 = drawnTextWidth();
+    ASSERT_GT(w1, 10.0f);
+    scaler->setScaleFactor(2.0f);
+    frame();
+    EXPECT_NEAR(drawnTextWidth(), 2.0f * w1, 0.1f * w1);
+    EXPECT_EQ(t->drawnSize(), 16);  // in canvas units
+}
+
+}  // namespace
