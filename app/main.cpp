@@ -19,6 +19,7 @@
 #include "engine/render/ScreenCapture.h"
 #include "engine/storage/AppFolders.h"
 #include "engine/storage/SqlitePreferenceStore.h"
+#include "engine/ui/Canvas.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -40,11 +41,13 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 
 constexpr const char* kUsage =
-    "usage: kart [--headless] [--frames N] [--size WxH] [--capture PATH] [--assets DIR] [--help]\n"
+    "usage: kart [--headless] [--frames N] [--size WxH] [--safe-area L,B,R,T] [--capture PATH] [--assets DIR] [--help]\n"
     "  --headless    run without a window, also when a display is present\n"
     "  --frames N    stop after at most N frames (a whole number from 1; headless 600 unless\n"
     "                given, in a window until the window closes)\n"
     "  --size WxH    the window's (or the headless screen's) size in pixels; 1280x720 unless given\n"
+    "  --safe-area L,B,R,T  insets of the screen's safe area in pixels (left, bottom, right, top),\n"
+    "                as a notch would leave them\n"
     "  --capture PATH  save the last frame as a PNG file at PATH\n"
     "  --assets DIR  read the game's assets from DIR instead of the \"assets\" folder found\n"
     "                beside the binary, up to four folders above it, or in the working folder\n"
@@ -61,6 +64,7 @@ struct Options {
     std::optional<int> frames;  // headless: 600 (20 s of game time) unless given
     int width = engine::Screen::kDefaultWidth;
     int height = engine::Screen::kDefaultHeight;
+    std::optional<std::string> safeArea;
     std::optional<fs::path> capture;
     std::optional<fs::path> assets;
     bool help = false;
@@ -88,7 +92,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool takesValue = arg == "--frames" || arg == "--assets" || arg == "--size" || arg == "--capture";
+        const bool takesValue = arg == "--frames" || arg == "--assets" || arg == "--size" || arg == "--capture" ||
+                                arg == "--safe-area";
         if (takesValue && i + 1 >= argc) {
             engine::Log::error("kart: " + std::string(arg) + " needs a value (kart --help lists the options)");
             return std::nullopt;
@@ -114,6 +119,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             }
             options.width = size->first;
             options.height = size->second;
+        } else if (arg == "--safe-area") {
+            options.safeArea = std::string(argv[++i]);
         } else if (arg == "--capture") {
             options.capture = fs::path(argv[++i]);
         } else if (arg == "--assets") {
@@ -123,6 +130,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             return std::nullopt;
         }
     }
+    // The insets are checked against the screen they are cut from.
+    engine::Screen::setSize(options.width, options.height);
+    if (options.safeArea && !engine::SafeAreaFitter::applyInsets(*options.safeArea)) return std::nullopt;
     return options;
 }
 

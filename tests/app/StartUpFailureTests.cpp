@@ -227,8 +227,8 @@ TEST_F(StartUpFailureTest, WithADisplayTheFailureIsShownInTheCrashBoxAndTheGameS
 TEST_F(StartUpFailureTest, TheCommandLine) {
     const ChildRun help = runChild(kart, {"--help"}, root, root / "data", false);
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: kart [--headless] [--frames N] [--size WxH] [--capture PATH] [--assets DIR] [--help]\n")) << help.out;
-    for (const char* flag : {"--headless", "--frames N", "--size WxH", "--capture PATH", "--assets DIR", "--help"}) {
+    EXPECT_TRUE(help.out.starts_with("usage: kart [--headless] [--frames N] [--size WxH] [--safe-area L,B,R,T] [--capture PATH] [--assets DIR] [--help]\n")) << help.out;
+    for (const char* flag : {"--headless", "--frames N", "--size WxH", "--safe-area L,B,R,T", "--capture PATH", "--assets DIR", "--help"}) {
         EXPECT_NE(help.out.find("\n  " + std::string(flag) + " "), std::string::npos) << flag;
     }
     EXPECT_EQ(help.err, "");
@@ -247,6 +247,9 @@ TEST_F(StartUpFailureTest, TheCommandLine) {
         {{"--size", "640"}, "kart: --size takes WxH in whole pixels from 1, not \"640\""},
         {{"--size", "0x480"}, "kart: --size takes WxH in whole pixels from 1, not \"0x480\""},
         {{"--capture"}, "kart: --capture needs a value (kart --help lists the options)"},
+        {{"--safe-area", "0,40,0"}, "--safe-area: expected four insets l,b,r,t in pixels, got \"0,40,0\""},
+        {{"--safe-area", "0,-1,0,0"}, "--safe-area: expected four insets l,b,r,t in pixels, got \"0,-1,0,0\""},
+        {{"--size", "640x360", "--safe-area", "400,0,300,0"}, "--safe-area: the insets \"400,0,300,0\" leave no screen"},
         {{"--fast"}, "kart: unknown argument --fast (kart --help lists the options)"},
     };
     for (const Case& c : cases) {
