@@ -130,7 +130,10 @@ void UiCanvasRenderer::walk(Transform* node, float alpha, const std::optional<Re
     if (!root && nested && nested->enabled() && nested->overrideSorting()) return;  // drawn as a root
     std::optional<Rect> clip = clipIn;
     // The world matrix and the rectangle's size carried down the walk: no walk up per node.
-    const RectWalkParent here{parent.childWorld(*node), rt, rt ? rt->sizeUnder(parent) : Vector2(0.0f)};
+    RectWalkParent here;
+    here.world = parent.childWorld(*node);
+    here.rect = rt;
+    here.size = rt ? rt->sizeUnder(parent) : Vector2(0.0f);
     if (rt && alpha > 0.0f) {
         const Rect r = RectTransform::screenRect(camera, here.world, rt->rectOfSize(here.size));
         for (int i = 0; graphics && i < count; ++i) {

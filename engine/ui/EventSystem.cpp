@@ -82,9 +82,10 @@ void EventSystem::registerHooks() {
 
 void EventSystem::collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked, const RectWalkParent& parent) {
     if (!go->activeInHierarchy()) return;
-    // The world matrix carried down the walk: one multiply per node.
+    // The world matrix and its inverse carried down the walk.
     const Transform* t = go->transform();
-    const Matrix4 world = parent.childWorld(*t);
+    RectWalkParent here;
+    parent.childWorldAndInverse(*t, here.world, here.inverse);
     // One look over the components: the rectangle, a mask, the groups and a hit target.
     RectTransform* rt = nullptr;
     const RectMask* mask = nullptr;
@@ -106,9 +107,10 @@ void EventSystem::collect(GameObject* go, const Vector2& screen, Component* came
         }
     }
     // The rectangle from the parent's size carried down: no walk up per node.
-    const RectWalkParent here{world, rt, rt ? rt->sizeUnder(parent) : Vector2(0.0f)};
+    here.rect = rt;
+    here.size = rt ? rt->sizeUnder(parent) : Vector2(0.0f);
     std::optional<Vector2> p;
-    if ((mask || (!blocked && target)) && rt) p = rt->screenPointToLocalPoint(screen, camera, glm::inverse(world));
+    if ((mask || (!blocked && target)) && rt) p = rt->screenPointToLocalPoint(screen, camera, here.inverse);
     const Rect r = rt ? rt->rectOfSize(here.size) : Rect{};
     if (mask && rt) {
         if (!p) return;

@@ -150,12 +150,36 @@ RectWalkParent RectWalkParent::above(const Component& t) {
     const Transform* parent = t.transform()->parent();
     if (!parent) return p;
     p.world = parent->localToWorldMatrix();
+    p.inverse = glm::inverse(p.world);
     p.rect = ui::rectOf(*parent->gameObject());
     if (p.rect) p.size = p.rect->size();
     return p;
 }
 
+namespace {
+bool onlyMoved(const Transform& t) { return t.localRotation() == Quaternion(1, 0, 0, 0) && t.localScale() == Vector3(1.0f); }
+}  // namespace
+
+void RectWalkParent::childWorldAndInverse(const Transform& child, Matrix4& w, Matrix4& inv) const {
+    if (!onlyMoved(child)) {
+        w = childWorld(child);
+        inv = glm::inverse(w);
+        return;
+    }
+    const Vector3 p = child.localPosition();
+    w = world;
+    w[3] = world * Vector4(p, 1.0f);
+    // inverse(world * T(p)) = T(-p) * inverse(world)
+    inv = inverse;
+    for (int j = 0; j < 4; ++j) inv[j] -= Vector4(p * inverse[j].w, 0.0f);
+}
+
 Matrix4 RectWalkParent::childWorld(const Transform& child) const {
+    if (onlyMoved(child)) {
+        Matrix4 w = world;
+        w[3] = world * Vector4(child.localPosition(), 1.0f);
+        return w;
+    }
     Matrix4 local = glm::translate(Matrix4(1.0f), child.localPosition()) * glm::mat4_cast(child.localRotation());
     local = glm::scale(local, child.localScale());
     return world * local;

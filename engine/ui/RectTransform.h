@@ -54,8 +54,13 @@ struct RectWalkParent {
     Vector2 size{0.0f};
     // The walk's start above `t`: its parent's world matrix and rectangle.
     static RectWalkParent above(const Component& t);
+    // The world matrix's inverse, when the walk keeps it (hit tests do).
+    Matrix4 inverse{1.0f};
     // A child transform's world matrix: this world matrix times the child's local one.
     Matrix4 childWorld(const Transform& child) const;
+    // The same with its inverse: a child that is only moved (no rotation, unit scale) moves the
+    // inverse back, any other inverts its world matrix.
+    void childWorldAndInverse(const Transform& child, Matrix4& world, Matrix4& inverse) const;
 };
 
 class RectTransform : public Component {
