@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -30,6 +31,9 @@ uint32_t classify(const Component& c) {
     if (dynamic_cast<const RectMask*>(&c)) k |= KindRectMask;
     if (dynamic_cast<const Button*>(&c)) k |= KindButton;
     if (dynamic_cast<const Canvas*>(&c)) k |= KindCanvas;
+    if (dynamic_cast<const LayoutGroup*>(&c)) k |= KindLayoutGroup;
+    if (dynamic_cast<const ContentSizeFitter*>(&c)) k |= KindContentSizeFitter;
+    if (dynamic_cast<const LayoutElement*>(&c)) k |= KindLayoutElement;
     return k;
 }
 

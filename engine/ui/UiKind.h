@@ -25,6 +25,9 @@ enum Kind : uint32_t {
     KindRectMask = 1u << 6,
     KindButton = 1u << 7,
     KindCanvas = 1u << 8,
+    KindLayoutGroup = 1u << 9,
+    KindContentSizeFitter = 1u << 10,
+    KindLayoutElement = 1u << 11,
 };
 
 // The kinds of a component's dynamic type.
@@ -34,6 +37,9 @@ inline bool is(const Component& c, Kind k) { return (kindOf(c) & k) != 0; }
 
 // The object's first component of a kind (as getComponent would find it), none without one.
 Component* firstOfKind(const GameObject& go, Kind k);
+
+// The same as a T (the class of kind k).
+template <class T> T* firstAs(const GameObject& go, Kind k) { return static_cast<T*>(firstOfKind(go, k)); }
 
 // The object's rectangle transform, none without one.
 RectTransform* rectOf(const GameObject& go);
