@@ -82,10 +82,7 @@ void EventSystem::registerHooks() {
 
 void EventSystem::collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked, const RectWalkParent& parent) {
     if (!go->activeInHierarchy()) return;
-    // The world matrix and its inverse carried down the walk.
     const Transform* t = go->transform();
-    RectWalkParent here;
-    parent.childWorldAndInverse(*t, here.world, here.inverse);
     // One look over the components: the rectangle, a mask, the groups and a hit target.
     RectTransform* rt = nullptr;
     const RectMask* mask = nullptr;
@@ -106,11 +103,16 @@ void EventSystem::collect(GameObject* go, const Vector2& screen, Component* came
             mask = static_cast<const RectMask*>(c);
         }
     }
+    const bool tested = mask || (!blocked && target);
+    if (!tested && t->children().empty()) return;  // nothing here or below to hit
+    // The world matrix and its inverse carried down the walk.
+    RectWalkParent here;
+    parent.childWorldAndInverse(*t, here.world, here.inverse);
     // The rectangle from the parent's size carried down: no walk up per node.
     here.rect = rt;
     here.size = rt ? rt->sizeUnder(parent) : Vector2(0.0f);
     std::optional<Vector2> p;
-    if ((mask || (!blocked && target)) && rt) p = rt->screenPointToLocalPoint(screen, camera, here.inverse);
+    if (tested && rt) p = rt->screenPointToLocalPoint(screen, camera, here.inverse);
     const Rect r = rt ? rt->rectOfSize(here.size) : Rect{};
     if (mask && rt) {
         if (!p) return;
