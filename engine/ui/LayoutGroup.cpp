@@ -90,6 +90,8 @@ void walk(Transform* t) {
 
 void LayoutGroup::setDirty() { ui::markLayoutDirty(this); }
 
+void LayoutGroup::rebuildRoot(Canvas& root) { walk(root.transform()); }
+
 void LayoutGroup::rebuildAll() {
     for (Canvas* c : Canvas::all())
         if (!c->parentCanvas()) walk(c->transform());
