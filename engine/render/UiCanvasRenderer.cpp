@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiKind.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -97,52 +98,75 @@ void UiCanvasRenderer::submit() {
         Component* camera = c->effectiveMode() == Canvas::RenderMode::ScreenSpaceOverlay ? nullptr : c->rootCanvas()->worldCamera();
         if (!camera && c->effectiveMode() == Canvas::RenderMode::WorldSpace) camera = Camera::main();
         if (c->effectiveMode() != Canvas::RenderMode::ScreenSpaceOverlay && !camera) continue;
-        walk(c->transform(), 1.0f, std::nullopt, camera, true);
+        walk(c->transform(), 1.0f, std::nullopt, camera, true, RectWalkParent::above(*c));
     }
 }
 
-void UiCanvasRenderer::walk(Transform* node, float alpha, const std::optional<Rect>& clipIn, const Component* camera, bool root) {
+void UiCanvasRenderer::walk(Transform* node, float alpha, const std::optional<Rect>& clipIn, const Component* camera, bool root,
+                            const RectWalkParent& parent) {
     GameObject* go = node->gameObject();
     if (!go->activeInHierarchy()) return;
-    if (!root)
-        if (auto* nested = go->getComponent<Canvas>(); nested && nested->enabled() && nested->overrideSorting()) return;  // drawn as a root
-    auto* rt = go->getComponent<RectTransform>();
-    std::optional<Rect> clip = clipIn;
-    for (int i = 0; i < go->componentCount(); ++i) {
+    // One look over the components: their kinds come from a table, not a cast per component.
+    const Canvas* nested = nullptr;
+    RectTransform* rt = nullptr;
+    const Button* button = nullptr;
+    const RectMask* mask = nullptr;
+    bool graphics = false;
+    const int count = go->componentCount();
+    for (int i = 0; i < count; ++i) {
         Component* comp = go->componentAt(i);
-        if (!comp->enabled()) continue;
-        if (auto* g = dynamic_cast<CanvasGroup*>(comp)) alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
+        if (!comp) continue;
+        const uint32_t kinds = ui::kindOf(*comp);
+        if (!nested && (kinds & ui::KindCanvas)) nested = static_cast<const Canvas*>(comp);
+        if (!rt && (kinds & ui::KindRectTransform)) rt = static_cast<RectTransform*>(comp);
+        if (!button && (kinds & ui::KindButton)) button = static_cast<const Button*>(comp);
+        if (!mask && (kinds & ui::KindRectMask)) mask = static_cast<const RectMask*>(comp);
+        if (kinds & ui::KindGraphic) graphics = true;
+        if ((kinds & ui::KindCanvasGroup) && comp->enabled()) {
+            const auto* g = static_cast<const CanvasGroup*>(comp);
+            alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
+        }
     }
+    if (!root && nested && nested->enabled() && nested->overrideSorting()) return;  // drawn as a root
+    std::optional<Rect> clip = clipIn;
+    // The world matrix and the rectangle's size carried down the walk: no walk up per node.
+    RectWalkParent here;
+    here.world = parent.childWorld(*node);
+    here.rect = rt;
+    here.size = rt ? rt->sizeUnder(parent) : Vector2(0.0f);
     if (rt && alpha > 0.0f) {
-        const Rect r = rt->screenRect(camera);
-        for (int i = 0; i < go->componentCount(); ++i) {
+        const Rect r = RectTransform::screenRect(camera, here.world, rt->rectOfSize(here.size));
+        for (int i = 0; graphics && i < count; ++i) {
             Component* comp = go->componentAt(i);
-            if (!comp->enabled()) continue;
-            auto* g = dynamic_cast<Graphic*>(comp);
-            if (!g) continue;
+            if (!comp || !comp->enabled()) continue;
+            const uint32_t kinds = ui::kindOf(*comp);
+            if (!(kinds & ui::KindGraphic)) continue;
+            auto* g = static_cast<Graphic*>(comp);
             Color tint = g->drawTint();
-            if (auto* b = go->getComponent<Button>(); b && b->enabled() && b->targetGraphic() == g) {
-                const Color t = b->currentTint();
+            if (button && button->enabled() && button->targetGraphic() == g) {
+                const Color t = button->currentTint();
                 tint = {tint.r * t.r, tint.g * t.g, tint.b * t.b, tint.a * t.a};
             }
             const Color color = mul(g->color(), tint, alpha);
-            if (auto* image = dynamic_cast<Image*>(g)) {
-                drawImage(*image, r, color, clip);
-            } else if (auto* ti = dynamic_cast<TextureImage*>(g)) {
+            if (kinds & ui::KindImage) {
+                drawImage(*static_cast<Image*>(g), r, color, clip);
+            } else if (kinds & ui::KindTextureImage) {
+                auto* ti = static_cast<TextureImage*>(g);
                 if (ti->texture()) Canvas2D::instance().addQuad(r, color, ti->texture().get(), ti->uvRect(), clip, nullptr, ti->grayScale());
-            } else if (auto* text = dynamic_cast<Text*>(g)) {
-                const float w = rt->size().x;
+            } else if (kinds & ui::KindText) {
+                auto* text = static_cast<Text*>(g);
+                const float w = here.size.x;
                 if (w > 0.0f) text->setDrawScale(r.width / w);
                 Canvas2D::instance().addText(text->layout(), {r.x, r.yMax()}, color, clip);
             }
         }
-        if (auto* mask = go->getComponent<RectMask>(); mask && mask->enabled()) {
+        if (mask && mask->enabled()) {
             const Vector4& p = mask->padding();
             clip = intersect(clip, Rect{r.x + p.x, r.y + p.y, r.width - p.x - p.z, r.height - p.y - p.w});
         }
     }
     if (alpha <= 0.0f) return;
-    for (Transform* c : node->children()) walk(c, alpha, clip, camera, false);
+    for (Transform* c : node->children()) walk(c, alpha, clip, camera, false, here);
 }
 
 void UiCanvasRenderer::drawImage(const Image& image, const Rect& r, const Color& color, const std::optional<Rect>& clip) {

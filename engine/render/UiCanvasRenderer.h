@@ -24,6 +24,7 @@ class Component;
 class Image;
 class Sprite;
 class Transform;
+struct RectWalkParent;
 
 class UiCanvasRenderer {
 public:
@@ -34,7 +35,7 @@ public:
 private:
     UiCanvasRenderer();
     void registerHooks();
-    void walk(Transform* node, float alpha, const std::optional<Rect>& clip, const Component* camera, bool root);
+    void walk(Transform* node, float alpha, const std::optional<Rect>& clip, const Component* camera, bool root, const RectWalkParent& parent);
     void drawImage(const Image& image, const Rect& rect, const Color& color, const std::optional<Rect>& clip);
     const Sprite* spriteFor(const std::string& path);
 

@@ -79,8 +79,11 @@ void Canvas::place() {
 }
 
 void Canvas::placeRoots() {
-    for (Canvas* c : registry())
-        if (c->parentCanvas() == nullptr && c->m_renderMode != RenderMode::WorldSpace) c->place();
+    for (Canvas* c : registry()) placeRoot(*c);
+}
+
+void Canvas::placeRoot(Canvas& c) {
+    if (c.parentCanvas() == nullptr && c.m_renderMode != RenderMode::WorldSpace) c.place();
 }
 
 float CanvasScaler::factorFor(const Vector2& screen) const {

@@ -57,6 +57,8 @@ public:
     static const std::vector<Canvas*>& all();
     // Places and sizes every root canvas for the screen (the layout phase calls it).
     static void placeRoots();
+    // The same for one root canvas.
+    static void placeRoot(Canvas& root);
 
 protected:
     void onEnable() override;

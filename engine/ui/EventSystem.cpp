@@ -11,6 +11,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiKind.h"
 
 #include <algorithm>
 #include <optional>
@@ -79,33 +80,40 @@ void EventSystem::registerHooks() {
     Runtime::instance().addPhaseHook(FramePhase::Input, [this] { process(); }, kDispatchHookOrder);
 }
 
-void EventSystem::collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked, const Matrix4& parentWorld) {
+void EventSystem::collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked, const RectWalkParent& parent) {
     if (!go->activeInHierarchy()) return;
-    // The world matrix carried down the walk: one multiply per node.
     const Transform* t = go->transform();
-    Matrix4 local = glm::translate(Matrix4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation());
-    local = glm::scale(local, t->localScale());
-    const Matrix4 world = parentWorld * local;
     // One look over the components: the rectangle, a mask, the groups and a hit target.
     RectTransform* rt = nullptr;
     const RectMask* mask = nullptr;
     bool target = false;
     for (int i = 0; i < go->componentCount(); ++i) {
         Component* c = go->componentAt(i);
-        if (!rt) rt = dynamic_cast<RectTransform*>(c);
+        if (!c) continue;
+        const uint32_t kinds = ui::kindOf(*c);
+        if (!rt && (kinds & ui::KindRectTransform)) rt = static_cast<RectTransform*>(c);
         if (!c->enabled()) continue;
-        if (auto* g = dynamic_cast<const CanvasGroup*>(c)) {
+        if (kinds & ui::KindCanvasGroup) {
+            const auto* g = static_cast<const CanvasGroup*>(c);
             if (g->ignoreParentGroups()) blocked = false;
             if (!g->blocksRaycasts()) blocked = true;
-        } else if (auto* gr = dynamic_cast<const Graphic*>(c)) {
-            target = target || gr->raycastTarget();
-        } else if (auto* m = dynamic_cast<const RectMask*>(c)) {
-            mask = m;
+        } else if (kinds & ui::KindGraphic) {
+            target = target || static_cast<const Graphic*>(c)->raycastTarget();
+        } else if (kinds & ui::KindRectMask) {
+            mask = static_cast<const RectMask*>(c);
         }
     }
+    const bool tested = mask || (!blocked && target);
+    if (!tested && t->children().empty()) return;  // nothing here or below to hit
+    // The world matrix and its inverse carried down the walk.
+    RectWalkParent here;
+    parent.childWorldAndInverse(*t, here.world, here.inverse);
+    // The rectangle from the parent's size carried down: no walk up per node.
+    here.rect = rt;
+    here.size = rt ? rt->sizeUnder(parent) : Vector2(0.0f);
     std::optional<Vector2> p;
-    if ((mask || (!blocked && target)) && rt) p = rt->screenPointToLocalPoint(screen, camera, glm::inverse(world));
-    const Rect r = rt ? rt->rect() : Rect{};
+    if (tested && rt) p = rt->screenPointToLocalPoint(screen, camera, here.inverse);
+    const Rect r = rt ? rt->rectOfSize(here.size) : Rect{};
     if (mask && rt) {
         if (!p) return;
         const Vector4& pad = mask->padding();
@@ -115,7 +123,7 @@ void EventSystem::collect(GameObject* go, const Vector2& screen, Component* came
         m_hits.push_back(go);
         m_hitCameras.push_back(camera);
     }
-    for (Transform* c : t->children()) collect(c->gameObject(), screen, camera, blocked, world);
+    for (Transform* c : t->children()) collect(c->gameObject(), screen, camera, blocked, here);
 }
 
 const std::vector<GameObject*>& EventSystem::raycastAll(const Vector2& screen) {
@@ -136,8 +144,7 @@ const std::vector<GameObject*>& EventSystem::raycastAll(const Vector2& screen) {
         for (size_t j = i; j > 0 && above(m_canvases[j], m_canvases[j - 1]); --j) std::swap(m_canvases[j], m_canvases[j - 1]);
     for (Canvas* c : m_canvases) {
         const size_t first = m_hits.size();
-        Transform* parent = c->transform()->parent();
-        collect(c->gameObject(), screen, c->eventCamera(), false, parent ? parent->localToWorldMatrix() : Matrix4(1.0f));
+        collect(c->gameObject(), screen, c->eventCamera(), false, RectWalkParent::above(*c));
         std::reverse(m_hits.begin() + static_cast<std::ptrdiff_t>(first), m_hits.end());
         std::reverse(m_hitCameras.begin() + static_cast<std::ptrdiff_t>(first), m_hitCameras.end());
     }

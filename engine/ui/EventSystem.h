@@ -27,6 +27,7 @@
 namespace engine {
 
 class GameObject;
+struct RectWalkParent;
 
 struct PointerEventData {
     int32_t pointerId = -1;  // the finger id, or -1 for the mouse
@@ -92,7 +93,7 @@ private:
     void move(Pointer& p);
     void release(Pointer& p, GameObject* hit, bool canceled);
     Hit topHit(const Vector2& screen);
-    void collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked, const Matrix4& parentWorld);
+    void collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked, const RectWalkParent& parent);
 
     float m_dragThreshold = 10.0f;
     bool m_enabled = true;

@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiDirty.h"
+#include "engine/ui/UiKind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +16,13 @@ namespace layout {
 
 bool takesPart(const RectTransform& rt) {
     if (!rt.gameObject()->activeSelf()) return false;
-    const auto* e = rt.getComponent<LayoutElement>();
+    const auto* e = ui::firstAs<LayoutElement>(*rt.gameObject(), ui::KindLayoutElement);
     return !(e && e->enabled() && e->ignoreLayout);
 }
 
 namespace {
 const LayoutElement* elementOf(const RectTransform& rt) {
-    const auto* e = rt.getComponent<LayoutElement>();
+    const auto* e = ui::firstAs<LayoutElement>(*rt.gameObject(), ui::KindLayoutElement);
     return e && e->enabled() ? e : nullptr;
 }
 }  // namespace
@@ -31,14 +32,14 @@ float minSize(const RectTransform& rt, int axis) {
         const float v = axis ? e->minHeight : e->minWidth;
         if (v >= 0.0f) return v;
     }
-    if (const auto* g = rt.getComponent<LayoutGroup>(); g && g->enabled()) return 0.0f;
+    if (const auto* g = ui::firstAs<LayoutGroup>(*rt.gameObject(), ui::KindLayoutGroup); g && g->enabled()) return 0.0f;
     return 0.0f;
 }
 
 float preferredSize(const RectTransform& rt, int axis) {
     float v = -1.0f;
-    if (const auto* g = rt.getComponent<LayoutGroup>(); g && g->enabled()) v = g->preferredSize(axis);
-    else if (const auto* t = rt.getComponent<Text>(); t && t->enabled()) v = axis ? t->preferredHeight() : t->preferredWidth();
+    if (const auto* g = ui::firstAs<LayoutGroup>(*rt.gameObject(), ui::KindLayoutGroup); g && g->enabled()) v = g->preferredSize(axis);
+    else if (const auto* t = ui::firstAs<Text>(*rt.gameObject(), ui::KindText); t && t->enabled()) v = axis ? t->preferredHeight() : t->preferredWidth();
     if (const auto* e = elementOf(rt)) {
         const float p = axis ? e->preferredHeight : e->preferredWidth;
         if (p >= 0.0f) v = p;
@@ -55,7 +56,7 @@ float flexibleSize(const RectTransform& rt, int axis) {
 
 namespace {
 
-RectTransform* rectOf(Transform* t) { return t->gameObject()->getComponent<RectTransform>(); }
+RectTransform* rectOf(Transform* t) { return ui::rectOf(*t->gameObject()); }
 
 // Puts a child's rectangle at `pos` (upper left corner, in the group's rect space from its upper
 // left corner going down) with `size` along `axis`, anchoring it to the upper left.
@@ -80,14 +81,16 @@ float alignmentOf(TextAnchor a, int axis) {
 
 void walk(Transform* t) {
     if (!t->gameObject()->activeInHierarchy()) return;
-    if (auto* f = t->gameObject()->getComponent<ContentSizeFitter>(); f && f->enabled()) f->fit();
-    if (auto* g = t->gameObject()->getComponent<LayoutGroup>(); g && g->enabled()) g->layOut();
+    if (auto* f = ui::firstAs<ContentSizeFitter>(*t->gameObject(), ui::KindContentSizeFitter); f && f->enabled()) f->fit();
+    if (auto* g = ui::firstAs<LayoutGroup>(*t->gameObject(), ui::KindLayoutGroup); g && g->enabled()) g->layOut();
     for (Transform* c : t->children()) walk(c);
 }
 
 }  // namespace
 
 void LayoutGroup::setDirty() { ui::markLayoutDirty(this); }
+
+void LayoutGroup::rebuildRoot(Canvas& root) { walk(root.transform()); }
 
 void LayoutGroup::rebuildAll() {
     for (Canvas* c : Canvas::all())
@@ -111,7 +114,7 @@ float HorizontalOrVerticalLayoutGroup::preferredSize(int axis) const {
 }
 
 void HorizontalOrVerticalLayoutGroup::layOut() {
-    auto* self = getComponent<RectTransform>();
+    auto* self = ui::rectOf(*gameObject());
     if (!self) return;
     const Vector2 size = self->size();
     for (int axis = 0; axis < 2; ++axis) {
@@ -174,7 +177,7 @@ void GridLayoutGroup::gridShape(int count, int& columns, int& rows) const {
         rows = n;
         columns = (count + n - 1) / n;
     } else {
-        const auto* self = getComponent<RectTransform>();
+        const auto* self = ui::rectOf(*gameObject());
         const float inner = self ? self->size().x - padding.left - padding.right : 0.0f;
         columns = std::max(1, static_cast<int>(std::floor((inner + gridSpacing.x + 0.001f) / (cellSize.x + gridSpacing.x))));
         rows = (count + columns - 1) / columns;
@@ -193,7 +196,7 @@ float GridLayoutGroup::preferredSize(int axis) const {
 }
 
 void GridLayoutGroup::layOut() {
-    auto* self = getComponent<RectTransform>();
+    auto* self = ui::rectOf(*gameObject());
     if (!self) return;
     int count = 0;
     for (Transform* c : transform()->children())
@@ -218,7 +221,7 @@ void GridLayoutGroup::layOut() {
 }
 
 void ContentSizeFitter::fit() {
-    auto* rt = getComponent<RectTransform>();
+    auto* rt = ui::rectOf(*gameObject());
     if (!rt) return;
     for (int axis = 0; axis < 2; ++axis) {
         const FitMode m = axis ? verticalFit : horizontalFit;

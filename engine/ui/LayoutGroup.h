@@ -13,6 +13,7 @@
 namespace engine {
 
 class RectTransform;
+class Canvas;
 
 struct Padding {
     float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
@@ -40,8 +41,10 @@ public:
     virtual float preferredSize(int axis) const = 0;
     virtual void layOut() = 0;
 
-    // One pass over every canvas tree (the layout phase runs it when anything changed).
+    // One pass over every canvas tree (the layout phase runs it after a screen change).
     static void rebuildAll();
+    // One pass over one root canvas's tree.
+    static void rebuildRoot(Canvas& root);
 
 protected:
     void onEnable() override { setDirty(); }

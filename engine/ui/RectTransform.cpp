@@ -3,9 +3,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/UiDirty.h"
+#include "engine/ui/UiKind.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
 namespace {
@@ -21,7 +24,7 @@ uint64_t RectTransform::shapeVersion() { return g_shapeVersion; }
 RectTransform* RectTransform::parentRect() const {
     Transform* t = transform();
     Transform* p = t ? t->parent() : nullptr;
-    return p ? p->gameObject()->getComponent<RectTransform>() : nullptr;
+    return p ? ui::rectOf(*p->gameObject()) : nullptr;
 }
 
 Vector2 RectTransform::size() const {
@@ -60,7 +63,7 @@ void RectTransform::setAnchoredPosition(const Vector2& v) {
 
 void RectTransform::saveChildren() {
     for (Transform* c : transform()->children())
-        if (auto* rt = c->gameObject()->getComponent<RectTransform>()) {
+        if (auto* rt = ui::rectOf(*c->gameObject())) {
             rt->m_saved = rt->anchoredPosition();
             if (rt->m_anchorMin != rt->m_anchorMax) rt->saveChildren();
         }
@@ -68,7 +71,7 @@ void RectTransform::saveChildren() {
 
 void RectTransform::restoreChildren() {
     for (Transform* c : transform()->children())
-        if (auto* rt = c->gameObject()->getComponent<RectTransform>()) {
+        if (auto* rt = ui::rectOf(*c->gameObject())) {
             const Vector3 lp = c->localPosition();
             const Vector2 p = rt->anchorReference() + rt->m_saved;
             c->setLocalPosition({p.x, p.y, lp.z});
@@ -142,15 +145,59 @@ void RectTransform::setOffsetMax(const Vector2& v) {
     setAnchoredPosition(ap);
 }
 
-std::array<Vector3, 4> RectTransform::worldCorners() const {
-    const Rect r = rect();
-    const Matrix4 m = transform()->localToWorldMatrix();
+RectWalkParent RectWalkParent::above(const Component& t) {
+    RectWalkParent p;
+    const Transform* parent = t.transform()->parent();
+    if (!parent) return p;
+    p.world = parent->localToWorldMatrix();
+    p.inverse = glm::inverse(p.world);
+    p.rect = ui::rectOf(*parent->gameObject());
+    if (p.rect) p.size = p.rect->size();
+    return p;
+}
+
+namespace {
+bool onlyMoved(const Transform& t) { return t.localRotation() == Quaternion(1, 0, 0, 0) && t.localScale() == Vector3(1.0f); }
+}  // namespace
+
+void RectWalkParent::childWorldAndInverse(const Transform& child, Matrix4& w, Matrix4& inv) const {
+    if (!onlyMoved(child)) {
+        w = childWorld(child);
+        inv = glm::inverse(w);
+        return;
+    }
+    const Vector3 p = child.localPosition();
+    w = world;
+    w[3] = world * Vector4(p, 1.0f);
+    // inverse(world * T(p)) = T(-p) * inverse(world)
+    inv = inverse;
+    for (int j = 0; j < 4; ++j) inv[j] -= Vector4(p * inverse[j].w, 0.0f);
+}
+
+Matrix4 RectWalkParent::childWorld(const Transform& child) const {
+    if (onlyMoved(child)) {
+        Matrix4 w = world;
+        w[3] = world * Vector4(child.localPosition(), 1.0f);
+        return w;
+    }
+    Matrix4 local = glm::translate(Matrix4(1.0f), child.localPosition()) * glm::mat4_cast(child.localRotation());
+    local = glm::scale(local, child.localScale());
+    return world * local;
+}
+
+namespace {
+std::array<Vector3, 4> cornersOf(const Matrix4& m, const Rect& r) {
     auto at = [&](float x, float y) { return Vector3(m * Vector4(x, y, 0.0f, 1.0f)); };
     return {at(r.x, r.y), at(r.x, r.yMax()), at(r.xMax(), r.yMax()), at(r.xMax(), r.y)};
 }
+}  // namespace
 
-Rect RectTransform::screenRect(const Component* camera) const {
-    const auto corners = worldCorners();
+std::array<Vector3, 4> RectTransform::worldCorners() const { return cornersOf(transform()->localToWorldMatrix(), rect()); }
+
+Rect RectTransform::screenRect(const Component* camera) const { return screenRect(camera, transform()->localToWorldMatrix(), rect()); }
+
+Rect RectTransform::screenRect(const Component* camera, const Matrix4& localToWorld, const Rect& r) {
+    const auto corners = cornersOf(localToWorld, r);
     Vector2 lo(INFINITY), hi(-INFINITY);
     for (const Vector3& c : corners) {
         Vector2 s(c);

@@ -43,6 +43,26 @@ public:
     static void set(const UiCameraBridge* bridge);
 };
 
+class RectTransform;
+class Transform;
+
+// What a tree walk carries down to a child: the parent's world matrix, and the parent's
+// rectangle transform and size (none: the child sizes itself by its root size).
+struct RectWalkParent {
+    Matrix4 world{1.0f};
+    const RectTransform* rect = nullptr;
+    Vector2 size{0.0f};
+    // The walk's start above `t`: its parent's world matrix and rectangle.
+    static RectWalkParent above(const Component& t);
+    // The world matrix's inverse, when the walk keeps it (hit tests do).
+    Matrix4 inverse{1.0f};
+    // A child transform's world matrix: this world matrix times the child's local one.
+    Matrix4 childWorld(const Transform& child) const;
+    // The same with its inverse: a child that is only moved (no rotation, unit scale) moves the
+    // inverse back, any other inverts its world matrix.
+    void childWorldAndInverse(const Transform& child, Matrix4& world, Matrix4& inverse) const;
+};
+
 class RectTransform : public Component {
 public:
     const Vector2& anchorMin() const { return m_anchorMin; }
@@ -66,10 +86,17 @@ public:
     // The rectangle in its own space: the pivot at (0, 0).
     Rect rect() const;
     Vector2 size() const;
+    // The same as a child of the walk's `parent` (parent.rect must be this one's parent rectangle).
+    Vector2 sizeUnder(const RectWalkParent& parent) const {
+        return (parent.rect ? parent.size : m_rootSize) * (m_anchorMax - m_anchorMin) + m_sizeDelta;
+    }
+    Rect rectOfSize(const Vector2& s) const { return {-m_pivot.x * s.x, -m_pivot.y * s.y, s.x, s.y}; }
     // The four corners in world space: bottom left, top left, top right, bottom right.
     std::array<Vector3, 4> worldCorners() const;
     // The rectangle's corners in screen pixels, bounding box (overlay canvases: world = screen).
     Rect screenRect(const Component* camera = nullptr) const;
+    // The same with the world matrix and the rectangle already at hand (tree walks).
+    static Rect screenRect(const Component* camera, const Matrix4& localToWorld, const Rect& r);
 
     // A screen point as a point of this rectangle's space (the pivot at 0), seen through
     // `camera` (none: the overlay, where world units are screen pixels); none when the ray runs

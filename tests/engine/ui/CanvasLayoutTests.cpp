@@ -190,3 +190,30 @@ TEST_F(CanvasLayoutTest, TextPreferredSizeGrowsWithTheFontAndWrapsAtTheWidth) {
 }
 
 }  // namespace
+
+// The layout phase lays out the trees that changed and leaves the others alone.
+TEST_F(CanvasLayoutTest, TheLayoutPassLaysOutOnlyTheCanvasesWhoseTreesChanged) {
+    GroupFixture one = makeGroup();
+    GroupFixture two = makeGroup();
+    one.group->gameObject()->addComponent<VerticalLayoutGroup>();
+    two.group->gameObject()->addComponent<VerticalLayoutGroup>();
+    UiSystem::instance().forceRebuild();
+    const Vector3 laidOut = two.a->transform()->localPosition();
+    const float oneB = one.b->transform()->localPosition().y;
+    // Moved by hand behind the layout's back: no mark, so only another change re-lays it out.
+    two.a->transform()->setLocalPosition(laidOut + Vector3(7, 7, 0));
+    one.a->setSizeDelta({40, 50});
+    const int64_t runs = UiSystem::instance().layoutRuns();
+    UiSystem::instance().layoutPass();
+    EXPECT_EQ(UiSystem::instance().layoutRuns(), runs + 1);
+    EXPECT_NE(one.b->transform()->localPosition().y, oneB);  // moved by the taller A
+    EXPECT_FLOAT_EQ(two.a->transform()->localPosition().x, laidOut.x + 7.0f);
+    // Nothing changed: no pass at all.
+    UiSystem::instance().layoutPass();
+    EXPECT_EQ(UiSystem::instance().layoutRuns(), runs + 1);
+    // A change in the second tree lays it out again.
+    two.b->setSizeDelta({70, 20});
+    UiSystem::instance().layoutPass();
+    EXPECT_FLOAT_EQ(two.a->transform()->localPosition().x, laidOut.x);
+    EXPECT_FLOAT_EQ(two.a->transform()->localPosition().y, laidOut.y);
+}
