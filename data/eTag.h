@@ -1,8 +1,9 @@
 #pragma once
-// The game's object tags; each tag's text is its member's name.
+// The game's object tags; each tag's text is its member's name (SystemHelper::getEnumName).
+
+#include "foundation/SystemHelper.h"
 
 #include <cstdint>
-#include <string_view>
 
 enum class eTag : int32_t {
     MiniMapCamera = 5,
@@ -10,13 +11,4 @@ enum class eTag : int32_t {
     NormalBot = 7,
     RaceObject = 9,
 };
-
-constexpr std::string_view eTagName(eTag tag) {
-    switch (tag) {
-        case eTag::MiniMapCamera: return "MiniMapCamera";
-        case eTag::RacingCar: return "RacingCar";
-        case eTag::NormalBot: return "NormalBot";
-        case eTag::RaceObject: return "RaceObject";
-    }
-    return "";
-}
+KH_ENUM_LIST(eTag, MiniMapCamera, RacingCar, NormalBot, RaceObject);

@@ -50,7 +50,7 @@ void Kart::awake() {
                                             : w->transform()->position());
     }
     wallDetector = WallCollision::CreateFromType(wallCollisionProps.wallDetectionType);
-    m_normalBotTagName = std::string(eTagName(eTag::NormalBot));
+    m_normalBotTagName = KorvaneHelper::SystemHelper::getEnumName(eTag::NormalBot);
 }
 
 void Kart::start() { grounded = true; }
