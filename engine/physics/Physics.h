@@ -33,6 +33,9 @@ struct CastOptions {
     QueryTriggers triggers = QueryTriggers::Ignore;
     // The colliders of this body are skipped (a car casting past its own shapes).
     const RigidBody* skip = nullptr;
+    // When set, only this collider can be hit (picking one object); the other options still
+    // apply to it.
+    const Collider* only = nullptr;
 };
 
 class Physics {

@@ -936,6 +936,11 @@ struct NearestHits : btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const ObjectTag* tag = tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
         if (!tag) return false;
+        if (options->only) {
+            const ColliderState* own = options->only->state();
+            if (!own) return false;
+            if (tag->collider ? tag->collider != own : (own->trigger || own->body != tag->body)) return false;
+        }
         if (const ColliderState* cs = tag->collider) {
             if (cs->trigger && options->triggers == QueryTriggers::Ignore) return false;
             if (options->skip && cs->body && cs->body->owner == options->skip) return false;
@@ -951,6 +956,7 @@ struct NearestHits : btCollisionWorld::RayResultCallback {
         if (tag && tag->collider) cs = tag->collider;
         else if (tag && r.m_localShapeInfo) cs = colliderOf(tag, r.m_localShapeInfo->m_triangleIndex);
         if (!cs || !options->mask.contains(cs->layer)) return m_closestHitFraction;
+        if (options->only && cs->owner != options->only) return m_closestHitFraction;
         // A ray that starts inside a convex shape does not hit it.
         if (r.m_hitFraction <= 0.0f && cs->shape && cs->shape->isConvex()) return m_closestHitFraction;
         const float distance = r.m_hitFraction * length;

@@ -97,6 +97,31 @@ TEST_F(CastTest, SkippedBodyIsNotHitButOthersAre) {
     EXPECT_EQ(hit.collider.get(), boxes[0]);
 }
 
+TEST_F(CastTest, ACastLimitedToOneColliderSeesOnlyIt) {
+    RigidBody* car = bodyBox("Car", {30, 0, 0}, Vector3(1.0f), false);
+    GameObject* roof = GameObject::create("Roof", car->transform());
+    roof->transform()->setLocalPosition({0, 0, 0});
+    auto* sensor = roof->addComponent<BoxCollider>();
+    sensor->setSize(Vector3(2.0f));
+    sensor->setTrigger(true);
+    RaycastHit hit;
+    // Past the three nearer boxes to the third; a miss when the one collider is not on the ray.
+    ASSERT_TRUE(Physics::rayCast({0, 0, 0}, {1, 0, 0}, hit, 100.0f, {.only = boxes[2]}));
+    EXPECT_EQ(hit.collider.get(), boxes[2]);
+    EXPECT_NEAR(hit.distance, 14.5f, 1e-4f);
+    EXPECT_FALSE(Physics::rayCast({0, 5, 0}, {1, 0, 0}, hit, 100.0f, {.only = boxes[2]}));
+    EXPECT_FALSE(Physics::rayCast({0, 0, 0}, {1, 0, 0}, hit, 10.0f, {.only = boxes[2]})) << "beyond the length";
+    // A body's solid collider, and a body's trigger when triggers are asked for.
+    ASSERT_TRUE(Physics::rayCast({0, 0, 0}, {1, 0, 0}, hit, 100.0f, {.only = car->getComponent<BoxCollider>()}));
+    EXPECT_EQ(hit.body.get(), car);
+    EXPECT_NEAR(hit.distance, 29.5f, 1e-4f);
+    EXPECT_FALSE(Physics::rayCast({0, 0, 0}, {1, 0, 0}, hit, 100.0f, {.only = sensor}));
+    ASSERT_TRUE(Physics::rayCast({0, 0, 0}, {1, 0, 0}, hit, 100.0f,
+                                 {.triggers = QueryTriggers::Collide, .only = sensor}));
+    EXPECT_EQ(hit.collider.get(), sensor);
+    EXPECT_NEAR(hit.distance, 29.0f, 1e-4f);
+}
+
 TEST_F(CastTest, RayStartingInsideABoxDoesNotHitIt) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::rayCast({5, 0, 0}, {1, 0, 0}, hit, 100.0f));
