@@ -17,8 +17,6 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 
-#include <glm/gtc/constants.hpp>
-
 #include <cmath>
 #include <filesystem>
 #include <limits>
