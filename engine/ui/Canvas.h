@@ -24,6 +24,7 @@
 namespace engine {
 
 class RectTransform;
+class Transform;
 
 class Canvas : public Component {
 public:
@@ -59,6 +60,8 @@ public:
     static void placeRoots();
     // The same for one root canvas.
     static void placeRoot(Canvas& root);
+    // Keeps camera canvases in front of their cameras as these move (every layout phase).
+    static void followCameras();
 
 protected:
     void onEnable() override;
@@ -66,6 +69,7 @@ protected:
 
 private:
     void place();
+    static void setPose(Transform& t, const Vector3& position, const Quaternion& rotation, const Vector3& scale);
 
     int32_t m_sortingOrder = 0;
     RenderMode m_renderMode = RenderMode::ScreenSpaceOverlay;
