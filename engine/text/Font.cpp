@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <span>
+#include <tuple>
 
 namespace engine::text {
 namespace {
@@ -98,9 +99,9 @@ std::shared_ptr<Font> Font::defaultFont() { return load(kDefaultName); }
 
 std::shared_ptr<Font> Font::styledFace(const Font& regular, bool bold, bool italic) {
     if (!bold && !italic) return nullptr;
-    // Looked up once per font and style, a missing face included.
-    static std::map<std::pair<uint32_t, int>, std::shared_ptr<Font>> faces;
-    const auto key = std::make_pair(regular.fontId(), (bold ? 1 : 0) | (italic ? 2 : 0));
+    // Looked up once per asset folder, font and style, a missing face included.
+    static std::map<std::tuple<std::string, uint32_t, int>, std::shared_ptr<Font>> faces;
+    const auto key = std::make_tuple(Resources::assetFolder().string(), regular.fontId(), (bold ? 1 : 0) | (italic ? 2 : 0));
     if (auto it = faces.find(key); it != faces.end()) return it->second;
     static const char* const kBold[] = {"-Bold"};
     static const char* const kItalic[] = {"-Italic", "-Oblique"};
