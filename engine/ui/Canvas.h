@@ -9,7 +9,8 @@
 //
 // A canvas under another canvas is nested: it draws and hits with its root canvas, in its place
 // in the tree, unless it overrides the sorting. The canvas sizes its rectangle to the screen
-// divided by its scale factor (the CanvasScaler sets the factor) in the layout phase.
+// divided by its scale factor (the CanvasScaler sets the factor) in the layout phase, where a
+// camera canvas also follows its camera.
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"

@@ -5,8 +5,9 @@
 // Pointers come from the touches when there are any, else from the mouse: one press, one
 // pointer. Each mouse button is a pointer of its own (left -1, right -2, middle -3, the button
 // in the event data); the left one sends enter, exit and scroll. Buttons and scroll areas
-// answer the left button only. Hits are tested canvas by canvas, topmost first (overlays by sorting order, then
-// camera and world canvases), and in each canvas the graphic drawn last first. Transparent
+// answer the left button only. Hits are tested canvas by canvas, topmost first (overlays by
+// sorting order, then camera and world canvases), and in each canvas the graphic drawn last
+// first. Transparent
 // graphics catch hits (blockers are transparent images); inactive objects, canvas groups that
 // do not block raycasts and points outside an enclosing mask (paddings included) are never hit.
 //
@@ -16,6 +17,9 @@
 // follows. A click is a press and release on one handler. Events never reach inactive or
 // destroyed objects; a handler that hides or destroys its object is safe and a press whose
 // object went is dropped.
+//
+// The hit tests keep, per root canvas, its targets and masks with their matrices, walked again
+// only once something under it moved, changed shape, was reordered or changed state.
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
