@@ -330,4 +330,50 @@ TEST_F(UiDrawTest, WorldCanvasIsDrawnByTheCamerasWhoseMaskHasItsLayerTurnedAndCl
     (void)wide;
 }
 
+TEST_F(UiDrawTest, TextOnACameraCanvasSpansOnScreenWhatItSpansOnAnOverlay) {
+    Resources::setRootFolder(KART_BUILD_DIR);
+    auto label = [&](Canvas* c) {
+        Image* holder = image("Label", c->transform(), {10, 10, 300, 40}, Color::clear());
+        auto* t = holder->gameObject()->addComponent<Text>();
+        t->setText("Lap 2 of 3");
+        t->setFontSize(20);
+    };
+    Canvas* overlay = canvas("Overlay", 0);
+    overlay->gameObject()->addComponent<CanvasScaler>()->setScaleFactor(1.5f);
+    label(overlay);
+    frame();
+    const float onOverlay = drawnTextWidth();
+    ASSERT_GT(onOverlay, 50.0f);
+    overlay->gameObject()->setActive(false);
+
+    GameObject* camGo = GameObject::create("Cam");
+    camGo->transform()->setRotation(eulerToQuaternion({0, 0, 30}));  // turned: the glyphs turn with it
+    auto* cam = camGo->addComponent<Camera>();
+    Canvas* c = canvas("CameraCanvas", 0);
+    c->setRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
+    c->setWorldCamera(cam);
+    c->setPlaneDistance(8);
+    c->gameObject()->addComponent<CanvasScaler>()->setScaleFactor(1.5f);
+    label(c);
+    frame();
+    const RenderList& list = RenderSystem::instance().nullDriver()->record();
+    std::vector<Vector3> glyphs;
+    for (const RenderPass& pass : list.passes())
+        for (const DrawItem& d : list.draws(pass))
+            if (d.kind == DrawKind::Glyphs2D) {
+                EXPECT_EQ(pass.camera, cam);
+                for (uint32_t v = d.firstVertex; v < d.firstVertex + d.vertexCount; ++v) glyphs.push_back(list.vertices()[v].position);
+            }
+    ASSERT_FALSE(glyphs.empty());
+    // Measured along the canvas's own x axis, in screen pixels.
+    const Matrix4 toCanvas = glm::inverse(c->transform()->localToWorldMatrix());
+    float lo = 1e9f, hi = -1e9f;
+    for (const Vector3& p : glyphs) {
+        const float x = (toCanvas * Vector4(p, 1.0f)).x;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    EXPECT_NEAR((hi - lo) * c->scaleFactor(), onOverlay, 0.03f * onOverlay);
+}
+
 }  // namespace
