@@ -135,6 +135,27 @@ void BM_UiIdleFrameAndHitTests(benchmark::State& state) {
 }
 BENCHMARK(BM_UiIdleFrameAndHitTests)->Unit(benchmark::kMicrosecond);
 
+// The same while the list scrolls: the content moves each frame, so the hit tests walk the
+// tree again (their kept lists hold only while nothing under the canvas moves).
+void BM_UiScrollingFrameAndHitTests(benchmark::State& state) {
+    buildTree();
+    const Vector2 pointers[2] = {{640, 360}, {300, 200}};
+    auto& es = EventSystem::instance();
+    RectTransform* content = GameObject::find("Canvas/Group/Group/Group/Group/List/Content")->getComponent<RectTransform>();
+    float y = 0.0f;
+    auto step = [&] {
+        y = y > 300.0f ? 0.0f : y + 1.0f;
+        content->setAnchoredPosition({0, y});
+        UiSystem::instance().layoutPass();
+        for (const Vector2& p : pointers) benchmark::DoNotOptimize(es.raycastAll(p).size());
+    };
+    for (int i = 0; i < 3; ++i) step();
+    const uint64_t before = bench::allocationCount();
+    for (auto _ : state) step();
+    state.counters["allocs/iter"] = double(bench::allocationCount() - before) / double(state.iterations());
+}
+BENCHMARK(BM_UiScrollingFrameAndHitTests)->Unit(benchmark::kMicrosecond);
+
 void BM_Ui2DPass(benchmark::State& state) {
     buildTree();
     for (int i = 0; i < 3; ++i) {

@@ -11,7 +11,11 @@ namespace engine {
 
 Transform::Transform() {
     m_isBehaviour = false;
+    touch();
+    hierarchyChanged();
 }
+
+Transform::~Transform() { hierarchyChanged(); }
 
 Transform* Transform::root() const {
     const Transform* t = this;
@@ -46,6 +50,7 @@ int Transform::getSiblingIndex() const {
 }
 
 void Transform::setSiblingIndex(int index) {
+    hierarchyChanged();
     if (!m_parent) {
         Runtime::instance().insertRoot(gameObject(), index);
         return;
@@ -54,6 +59,7 @@ void Transform::setSiblingIndex(int index) {
     list.erase(std::find(list.begin(), list.end(), this));
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    hierarchyChanged();
 }
 
 void Transform::setAsLastSibling() { setSiblingIndex(1 << 30); }
@@ -80,12 +86,16 @@ Transform* Transform::find(std::string_view path) const {
 
 void Transform::attach(Transform* parent, int index) {
     m_parent = parent;
+    touch();
+    hierarchyChanged();
     auto& list = parent->m_children;
     if (index < 0 || index > static_cast<int>(list.size())) list.push_back(this);
     else list.insert(list.begin() + index, this);
 }
 
 void Transform::detach() {
+    touch();
+    hierarchyChanged();
     if (!m_parent) {
         Runtime::instance().unregisterRoot(gameObject());
         return;
@@ -116,6 +126,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         Runtime::instance().registerRoot(go);
     }
 
+    touch();
     if (worldPositionStays) {
         if (m_parent) {
             m_localPosition = m_parent->inverseTransformPoint(worldPos);
@@ -157,6 +168,7 @@ Vector3 Transform::position() const {
 
 void Transform::setPosition(const Vector3& worldPosition) {
     m_localPosition = m_parent ? m_parent->inverseTransformPoint(worldPosition) : worldPosition;
+    touch();
 }
 
 Quaternion Transform::rotation() const {
@@ -168,6 +180,7 @@ Quaternion Transform::rotation() const {
 void Transform::setRotation(const Quaternion& worldRotation) {
     const Quaternion q = glm::normalize(worldRotation);
     m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->rotation()) * q) : q;
+    touch();
 }
 
 void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -200,8 +213,12 @@ void Transform::translate(const Vector3& offset, Space relativeTo) {
 
 void Transform::rotate(const Vector3& eulerDegrees, Space relativeTo) {
     const Quaternion q = eulerToQuaternion(eulerDegrees);
-    if (relativeTo == Space::Self) m_localRotation = glm::normalize(m_localRotation * q);
-    else setRotation(q * rotation());
+    if (relativeTo == Space::Self) {
+        m_localRotation = glm::normalize(m_localRotation * q);
+        touch();
+    } else {
+        setRotation(q * rotation());
+    }
 }
 
 void Transform::lookAt(const Vector3& worldTarget, const Vector3& worldUp) {

@@ -15,6 +15,7 @@ enum class Space { World, Self };
 class Transform final : public Component {
 public:
     Transform();
+    ~Transform() override;
 
     Transform* parent() const { return m_parent; }
     // Reparents; with worldPositionStays the world pose is kept, otherwise the local one.
@@ -33,13 +34,25 @@ public:
     Transform* find(std::string_view path) const;
 
     const Vector3& localPosition() const { return m_localPosition; }
-    void setLocalPosition(const Vector3& p) { m_localPosition = p; }
+    void setLocalPosition(const Vector3& p) {
+        m_localPosition = p;
+        touch();
+    }
     const Quaternion& localRotation() const { return m_localRotation; }
-    void setLocalRotation(const Quaternion& q) { m_localRotation = glm::normalize(q); }
+    void setLocalRotation(const Quaternion& q) {
+        m_localRotation = glm::normalize(q);
+        touch();
+    }
     const Vector3& localScale() const { return m_localScale; }
-    void setLocalScale(const Vector3& s) { m_localScale = s; }
+    void setLocalScale(const Vector3& s) {
+        m_localScale = s;
+        touch();
+    }
     Vector3 localEulerAngles() const { return quaternionToEuler(m_localRotation); }
-    void setLocalEulerAngles(const Vector3& degrees) { m_localRotation = eulerToQuaternion(degrees); }
+    void setLocalEulerAngles(const Vector3& degrees) {
+        m_localRotation = eulerToQuaternion(degrees);
+        touch();
+    }
 
     Vector3 position() const;
     void setPosition(const Vector3& worldPosition);
@@ -70,6 +83,22 @@ public:
     void rotate(const Vector3& eulerDegrees, Space relativeTo = Space::Self);
     void lookAt(const Vector3& worldTarget, const Vector3& worldUp = Vector3(0, 1, 0));
 
+    // The change signal, for caches of world-space values. Every local change (position,
+    // rotation, scale, parent, sibling order) stamps the transform with the next value of one
+    // process-wide counter; a cache made when changeCount() read S still holds for a transform
+    // while changedSince(S) is false, which looks at the transform and its ancestors, so a
+    // descendant sees its parents' changes. hierarchyVersion() moves whenever a transform is
+    // made, destroyed, reparented or reordered. A set costs a counter increment: no allocation,
+    // no virtual call.
+    uint64_t changeStamp() const { return m_changeStamp; }
+    bool changedSince(uint64_t stamp) const {
+        for (const Transform* t = this; t; t = t->m_parent)
+            if (t->m_changeStamp > stamp) return true;
+        return false;
+    }
+    static uint64_t changeCount() { return s_changeCount; }
+    static uint64_t hierarchyVersion() { return s_hierarchyVersion; }
+
 private:
     friend class GameObject;
     friend class Runtime;
@@ -83,6 +112,12 @@ private:
     Vector3 m_localPosition{0.0f};
     Quaternion m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 m_localScale{1.0f};
+    uint64_t m_changeStamp = 0;
+
+    void touch() { m_changeStamp = ++s_changeCount; }
+    static void hierarchyChanged() { ++s_hierarchyVersion; }
+    inline static uint64_t s_changeCount = 0;
+    inline static uint64_t s_hierarchyVersion = 0;
 };
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/render/RenderList.h"
 
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -46,6 +47,25 @@ public:
     void addText(const text::TextLayout& layout, const Vector2& topLeft, const Color& color,
                  const std::optional<Rect>& clip = std::nullopt);
 
+    // ---- camera and world canvases ----
+    // UI drawn inside camera passes, in its canvas's plane: points are canvas units that
+    // `canvasToWorld` puts in the world, so the canvas keeps its rotation and perspective and
+    // the scene's depth hides it. A camera canvas (`cameraId` its camera's instance id) is drawn
+    // by that camera only; a world canvas (`cameraId` 0) by every camera whose culling mask has
+    // its `layer`. Canvases are drawn after the camera's renderers, by sorting order. Clip
+    // rectangles are in canvas units and cut the geometry itself.
+    void beginWorldCanvas(int32_t cameraId, int32_t layer, int32_t sortingOrder, const Matrix4& canvasToWorld);
+    void addWorldQuad(const Rect& rect, const Color& color, const TextureBase* texture, const Rect& uv, const std::optional<Rect>& clip,
+                      float grayScale);
+    void addWorldCorners(const Vector2 (&corners)[4], const Vector2 (&uvs)[4], const Color& color, const TextureBase* texture,
+                         const std::optional<Rect>& clip, float grayScale);
+    // A layout laid out at `1 / unitsPerPixel` pixels per canvas unit, its top left at `topLeft`.
+    void addWorldText(const text::TextLayout& layout, const Vector2& topLeft, float unitsPerPixel, const Color& color,
+                      const std::optional<Rect>& clip);
+    // Appends the draws of the canvases `camera` sees to the list's last pass (the camera's).
+    void emitWorldInto(RenderList& list, const Camera& camera);
+    bool worldEmpty() const { return m_worldCanvases.empty(); }
+
     // ---- for the render walk ----
     // Moves the submissions into the list as draws of its last pass (a 2D pass), then clears.
     void emitInto(RenderList& list);
@@ -56,9 +76,23 @@ private:
     Canvas2D() = default;
     DrawItem& batchFor(DrawKind kind, const TextureBase* texture, const text::AtlasPage* page, const Shader* shader,
                        const std::optional<Rect>& clip, float grayScale);
+    // A convex polygon of canvas units, cut by the clip and put in the world as triangles.
+    void addWorldPolygon(DrawKind kind, const TextureBase* texture, const text::AtlasPage* page, const Vector2* points,
+                         const Vector2* uvs, int count, const Color& color, const std::optional<Rect>& clip, float grayScale);
+
+    struct WorldCanvas {
+        Matrix4 toWorld;
+        int32_t cameraId;
+        int32_t layer;
+        int32_t sortingOrder;
+        uint32_t firstDraw;
+    };
 
     Ref<Camera> m_camera;
     RenderList m_items;  // draws and vertices in submission order
+    RenderList m_world;  // the camera and world canvases' draws, world-space vertices
+    std::vector<WorldCanvas> m_worldCanvases;
+    std::vector<uint32_t> m_worldOrder;  // the canvases one camera sees, in drawing order
 };
 
 }  // namespace engine

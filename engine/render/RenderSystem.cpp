@@ -182,6 +182,7 @@ void RenderSystem::addCameraPass(const Camera& camera, const Camera& base, bool 
     pass.projection = camera.projectionFor(width, height);
     walkRenderers(camera, pass);
     sortPass(pass);
+    Canvas2D::instance().emitWorldInto(m_list, camera);
 }
 
 void RenderSystem::walkRenderers(const Camera& camera, RenderPass& pass) {
@@ -338,7 +339,11 @@ Canvas2D& Canvas2D::instance() {
 
 void Canvas2D::setCamera(Camera* camera) { m_camera = Ref<Camera>(camera); }
 
-void Canvas2D::clear() { m_items.clear(); }
+void Canvas2D::clear() {
+    m_items.clear();
+    m_world.clear();
+    m_worldCanvases.clear();
+}
 
 DrawItem& Canvas2D::batchFor(DrawKind kind, const TextureBase* texture, const text::AtlasPage* page, const Shader* shader,
                              const std::optional<Rect>& clip, float grayScale) {

@@ -53,6 +53,17 @@ public:
 
 Color mul(const Color& a, const Color& b, float alpha) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a * alpha}; }
 
+// A rectangle's bounding box in the plane of the walk (screen pixels for overlays, canvas units
+// for world walks): straight from the matrix when it neither rotates nor skews the plane.
+Rect planeRect(const Matrix4& m, const Rect& r) {
+    if (m[0].y == 0.0f && m[1].x == 0.0f && m[0].x > 0.0f && m[1].y > 0.0f && r.width >= 0.0f && r.height >= 0.0f) {
+        const float x0 = m[0].x * r.x + m[3].x, x1 = m[0].x * r.xMax() + m[3].x;
+        const float y0 = m[1].y * r.y + m[3].y, y1 = m[1].y * r.yMax() + m[3].y;
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    return RectTransform::screenRect(nullptr, m, r);
+}
+
 std::optional<Rect> intersect(const std::optional<Rect>& a, const Rect& b) {
     if (!a) return b;
     const float x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
@@ -94,15 +105,33 @@ void UiCanvasRenderer::submit() {
     // By sorting order, equal orders as enabled (insertion sort: stable, no buffer).
     for (size_t i = 1; i < m_roots.size(); ++i)
         for (size_t j = i; j > 0 && m_roots[j]->sortingOrder() < m_roots[j - 1]->sortingOrder(); --j) std::swap(m_roots[j], m_roots[j - 1]);
+    Canvas2D& c2d = Canvas2D::instance();
     for (Canvas* c : m_roots) {
-        Component* camera = c->effectiveMode() == Canvas::RenderMode::ScreenSpaceOverlay ? nullptr : c->rootCanvas()->worldCamera();
-        if (!camera && c->effectiveMode() == Canvas::RenderMode::WorldSpace) camera = Camera::main();
-        if (c->effectiveMode() != Canvas::RenderMode::ScreenSpaceOverlay && !camera) continue;
-        walk(c->transform(), 1.0f, std::nullopt, camera, true, RectWalkParent::above(*c));
+        const Canvas::RenderMode mode = c->effectiveMode();
+        if (mode == Canvas::RenderMode::ScreenSpaceOverlay) {
+            m_inWorld = false;
+            walk(c->transform(), 1.0f, true, std::nullopt, true, RectWalkParent::above(*c));
+            continue;
+        }
+        // Camera and world canvases: walked in the canvas's own units, drawn inside the passes of
+        // the cameras that see them (a camera canvas its camera, which the layout keeps it in
+        // front of; a world canvas every camera whose culling mask has its layer).
+        int32_t cameraId = 0;
+        m_pixelsPerUnit = 1.0f;
+        if (mode == Canvas::RenderMode::ScreenSpaceCamera) {
+            const auto* camera = dynamic_cast<const Camera*>(c->rootCanvas()->worldCamera());
+            if (!camera || !camera->canDraw()) continue;
+            cameraId = camera->instanceId();
+            m_pixelsPerUnit = c->rootCanvas()->scaleFactor();  // texts as sharp as on screen
+        }
+        m_inWorld = true;
+        c2d.beginWorldCanvas(cameraId, c->gameObject()->layer(), c->sortingOrder(), c->transform()->localToWorldMatrix());
+        walk(c->transform(), 1.0f, true, std::nullopt, true, RectWalkParent::above(*c));
     }
+    m_inWorld = false;
 }
 
-void UiCanvasRenderer::walk(Transform* node, float alpha, const std::optional<Rect>& clipIn, const Component* camera, bool root,
+void UiCanvasRenderer::walk(Transform* node, float alpha, bool interactable, const std::optional<Rect>& clipIn, bool root,
                             const RectWalkParent& parent) {
     GameObject* go = node->gameObject();
     if (!go->activeInHierarchy()) return;
@@ -111,40 +140,52 @@ void UiCanvasRenderer::walk(Transform* node, float alpha, const std::optional<Re
     RectTransform* rt = nullptr;
     const Button* button = nullptr;
     const RectMask* mask = nullptr;
-    bool graphics = false;
+    const Graphic* firstGraphic = nullptr;  // a button's target when none is set
     const int count = go->componentCount();
+    // The kinds of the first few components, kept for the drawing loop below.
+    constexpr int kKept = 8;
+    uint32_t kept[kKept];
     for (int i = 0; i < count; ++i) {
         Component* comp = go->componentAt(i);
+        const uint32_t kinds = comp ? ui::kindOf(*comp) : 0u;
+        if (i < kKept) kept[i] = kinds;
         if (!comp) continue;
-        const uint32_t kinds = ui::kindOf(*comp);
         if (!nested && (kinds & ui::KindCanvas)) nested = static_cast<const Canvas*>(comp);
         if (!rt && (kinds & ui::KindRectTransform)) rt = static_cast<RectTransform*>(comp);
         if (!button && (kinds & ui::KindButton)) button = static_cast<const Button*>(comp);
         if (!mask && (kinds & ui::KindRectMask)) mask = static_cast<const RectMask*>(comp);
-        if (kinds & ui::KindGraphic) graphics = true;
+        if (!firstGraphic && (kinds & ui::KindGraphic)) firstGraphic = static_cast<const Graphic*>(comp);
         if ((kinds & ui::KindCanvasGroup) && comp->enabled()) {
             const auto* g = static_cast<const CanvasGroup*>(comp);
             alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
+            interactable = g->ignoreParentGroups() ? g->interactable() : interactable && g->interactable();
         }
     }
     if (!root && nested && nested->enabled() && nested->overrideSorting()) return;  // drawn as a root
     std::optional<Rect> clip = clipIn;
     // The world matrix and the rectangle's size carried down the walk: no walk up per node.
     RectWalkParent here;
-    here.world = parent.childWorld(*node);
+    // In a world walk the canvas's own space is the walk's: its root is the identity.
+    here.world = root && m_inWorld ? Matrix4(1.0f) : parent.childWorld(*node);
     here.rect = rt;
     here.size = rt ? rt->sizeUnder(parent) : Vector2(0.0f);
     if (rt && alpha > 0.0f) {
-        const Rect r = RectTransform::screenRect(camera, here.world, rt->rectOfSize(here.size));
-        for (int i = 0; graphics && i < count; ++i) {
+        const Rect r = planeRect(here.world, rt->rectOfSize(here.size));
+        const Graphic* tinted = nullptr;
+        Color buttonTint = Color::white();
+        if (button && button->enabled()) {
+            tinted = button->explicitTarget() ? button->explicitTarget() : firstGraphic;
+            buttonTint = button->tintWhen(interactable);
+        }
+        for (int i = 0; firstGraphic && i < count; ++i) {
             Component* comp = go->componentAt(i);
             if (!comp || !comp->enabled()) continue;
-            const uint32_t kinds = ui::kindOf(*comp);
+            const uint32_t kinds = i < kKept ? kept[i] : ui::kindOf(*comp);
             if (!(kinds & ui::KindGraphic)) continue;
             auto* g = static_cast<Graphic*>(comp);
             Color tint = g->drawTint();
-            if (button && button->enabled() && button->targetGraphic() == g) {
-                const Color t = button->currentTint();
+            if (tinted == g) {
+                const Color& t = buttonTint;
                 tint = {tint.r * t.r, tint.g * t.g, tint.b * t.b, tint.a * t.a};
             }
             const Color color = mul(g->color(), tint, alpha);
@@ -152,12 +193,14 @@ void UiCanvasRenderer::walk(Transform* node, float alpha, const std::optional<Re
                 drawImage(*static_cast<Image*>(g), r, color, clip);
             } else if (kinds & ui::KindTextureImage) {
                 auto* ti = static_cast<TextureImage*>(g);
-                if (ti->texture()) Canvas2D::instance().addQuad(r, color, ti->texture().get(), ti->uvRect(), clip, nullptr, ti->grayScale());
+                if (ti->texture()) quad(r, color, ti->texture().get(), ti->uvRect(), clip, ti->grayScale());
             } else if (kinds & ui::KindText) {
                 auto* text = static_cast<Text*>(g);
                 const float w = here.size.x;
-                if (w > 0.0f) text->setDrawScale(r.width / w);
-                Canvas2D::instance().addText(text->layout(), {r.x, r.yMax()}, color, clip);
+                const float scale = w > 0.0f ? r.width / w * m_pixelsPerUnit : text->drawScale();
+                const text::TextLayout& layout = text->layoutAt(here.size, scale);
+                if (m_inWorld) Canvas2D::instance().addWorldText(layout, {r.x, r.yMax()}, 1.0f / text->drawScale(), color, clip);
+                else Canvas2D::instance().addText(layout, {r.x, r.yMax()}, color, clip);
             }
         }
         if (mask && mask->enabled()) {
@@ -166,11 +209,16 @@ void UiCanvasRenderer::walk(Transform* node, float alpha, const std::optional<Re
         }
     }
     if (alpha <= 0.0f) return;
-    for (Transform* c : node->children()) walk(c, alpha, clip, camera, false, here);
+    for (Transform* c : node->children()) walk(c, alpha, interactable, clip, false, here);
+}
+
+void UiCanvasRenderer::quad(const Rect& r, const Color& color, const TextureBase* texture, const Rect& uv, const std::optional<Rect>& clip,
+                            float gray) {
+    if (m_inWorld) Canvas2D::instance().addWorldQuad(r, color, texture, uv, clip, gray);
+    else Canvas2D::instance().addQuad(r, color, texture, uv, clip, nullptr, gray);
 }
 
 void UiCanvasRenderer::drawImage(const Image& image, const Rect& r, const Color& color, const std::optional<Rect>& clip) {
-    Canvas2D& c2d = Canvas2D::instance();
     const TextureBase* tex = image.texture().get();
     Rect uv{0, 0, 1, 1};
     Vector4 border = image.border();
@@ -188,7 +236,7 @@ void UiCanvasRenderer::drawImage(const Image& image, const Rect& r, const Color&
     }
     const float gray = image.grayScale();
     switch (image.type()) {
-        case Image::Type::Simple: c2d.addQuad(r, color, tex, uv, clip, nullptr, gray); return;
+        case Image::Type::Simple: quad(r, color, tex, uv, clip, gray); return;
         case Image::Type::Sliced: {
             const float tw = tex ? float(tex->width()) * uv.width : 1.0f, th = tex ? float(tex->height()) * uv.height : 1.0f;
             // Borders keep their pixel size, shrunk together when the rectangle is smaller.
@@ -203,7 +251,7 @@ void UiCanvasRenderer::drawImage(const Image& image, const Rect& r, const Color&
                 for (int i = 0; i < 3; ++i) {
                     const Rect q{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
                     if (q.width <= 0.0f || q.height <= 0.0f) continue;
-                    c2d.addQuad(q, color, tex, {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, clip, nullptr, gray);
+                    quad(q, color, tex, {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, clip, gray);
                 }
             return;
         }
@@ -225,7 +273,7 @@ void UiCanvasRenderer::drawImage(const Image& image, const Rect& r, const Color&
                 (vertical ? q.y : q.x) = vertical ? r.yMax() - q.height : r.xMax() - q.width;
                 (vertical ? u.y : u.x) = vertical ? uv.yMax() - u.height : uv.xMax() - u.width;
             }
-            c2d.addQuad(q, color, tex, u, clip, nullptr, gray);
+            quad(q, color, tex, u, clip, gray);
             return;
         }
         default: break;
@@ -259,7 +307,8 @@ void UiCanvasRenderer::drawImage(const Image& image, const Rect& r, const Color&
         const Vector2 p0 = edge(a0), p1 = edge(a1);
         const Vector2 corners[4] = {centre, p0, p1, centre};
         const Vector2 uvs[4] = {uvOf(centre), uvOf(p0), uvOf(p1), uvOf(centre)};
-        c2d.addCorners(corners, uvs, color, tex, clip, nullptr, gray);
+        if (m_inWorld) Canvas2D::instance().addWorldCorners(corners, uvs, color, tex, clip, gray);
+        else Canvas2D::instance().addCorners(corners, uvs, color, tex, clip, nullptr, gray);
     }
 }
 

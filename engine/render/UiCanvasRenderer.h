@@ -1,10 +1,11 @@
 #pragma once
-// Draws the UI: once a frame, in the render phase before the render walk, the root canvases go
-// into the 2D pass by sorting order (lowest first; equal orders in the order enabled). Camera
-// canvases are drawn at their camera's projection of their corners; world canvases at the
-// main camera's. Each tree is walked in hierarchy order: graphics tinted by their canvas
-// groups' alpha and their button's state, masks as clip rectangles. Steady frames allocate
-// nothing.
+// Draws the UI: once a frame, in the render phase before the render walk, the root canvases are
+// walked by sorting order (lowest first; equal orders in the order enabled). Overlay canvases
+// go into the 2D pass after the cameras; camera canvases are drawn by their camera, in their
+// plane at the plane distance, and world canvases by every camera whose culling mask has their
+// layer (Canvas2D's world canvases). Each tree is walked in hierarchy order: graphics tinted by
+// their canvas groups' alpha and their button's state, masks as clip rectangles. Steady frames
+// allocate nothing.
 //
 // Also supplies the UI its view of cameras (UiCameraBridge).
 
@@ -23,6 +24,7 @@ class Canvas;
 class Component;
 class Image;
 class Sprite;
+class TextureBase;
 class Transform;
 struct RectWalkParent;
 
@@ -35,11 +37,15 @@ public:
 private:
     UiCanvasRenderer();
     void registerHooks();
-    void walk(Transform* node, float alpha, const std::optional<Rect>& clip, const Component* camera, bool root, const RectWalkParent& parent);
+    void walk(Transform* node, float alpha, bool interactable, const std::optional<Rect>& clip, bool root, const RectWalkParent& parent);
     void drawImage(const Image& image, const Rect& rect, const Color& color, const std::optional<Rect>& clip);
+    // A quad into the 2D pass, or the current world canvas.
+    void quad(const Rect& rect, const Color& color, const TextureBase* texture, const Rect& uv, const std::optional<Rect>& clip, float gray);
     const Sprite* spriteFor(const std::string& path);
 
     std::vector<Canvas*> m_roots;
+    bool m_inWorld = false;         // walking a camera or world canvas in its own units
+    float m_pixelsPerUnit = 1.0f;   // of the world canvas walked: texts are laid out at it
     std::unordered_map<std::string, std::shared_ptr<Sprite>> m_sprites;
 };
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <span>
+#include <tuple>
 
 namespace engine::text {
 namespace {
@@ -94,6 +96,33 @@ std::shared_ptr<Font> Font::load(const std::string& name) {
 }
 
 std::shared_ptr<Font> Font::defaultFont() { return load(kDefaultName); }
+
+std::shared_ptr<Font> Font::styledFace(const Font& regular, bool bold, bool italic) {
+    if (!bold && !italic) return nullptr;
+    // Looked up once per asset folder, font and style, a missing face included.
+    static std::map<std::tuple<std::string, uint32_t, int>, std::shared_ptr<Font>> faces;
+    const auto key = std::make_tuple(Resources::assetFolder().string(), regular.fontId(), (bold ? 1 : 0) | (italic ? 2 : 0));
+    if (auto it = faces.find(key); it != faces.end()) return it->second;
+    static const char* const kBold[] = {"-Bold"};
+    static const char* const kItalic[] = {"-Italic", "-Oblique"};
+    static const char* const kBoldItalic[] = {"-BoldItalic", "-BoldOblique"};
+    std::span<const char* const> suffixes = bold && italic ? std::span<const char* const>(kBoldItalic)
+                                            : bold         ? std::span<const char* const>(kBold)
+                                                           : std::span<const char* const>(kItalic);
+    std::shared_ptr<Font> face;
+    for (const char* suffix : suffixes) {
+        const std::string name = regular.name() + suffix;
+        const std::string path = "Fonts/" + name;
+        if (!Resources::isValidPath(path) || Resources::findFile(path, {".ttf", ".otf"}).empty()) continue;
+        face = load(name);
+        if (face) {
+            face->fallbacks = regular.fallbacks;
+            break;
+        }
+    }
+    faces[key] = face;
+    return face;
+}
 
 uint32_t Font::glyphIndex(char32_t codepoint) const { return FT_Get_Char_Index(m_impl->face, static_cast<FT_ULong>(codepoint)); }
 

@@ -27,6 +27,10 @@ public:
     static std::shared_ptr<Font> fromFile(const std::filesystem::path& file);
     // The default font; none when it cannot be found.
     static std::shared_ptr<Font> defaultFont();
+    // The bold, italic or bold italic face of a font of the asset folder: "Fonts/<name>-Bold",
+    // "-Italic" or "-Oblique", "-BoldItalic" or "-BoldOblique"; none when the folder has no such
+    // file (the layout then makes the style from the regular face). It takes the font's fallbacks.
+    static std::shared_ptr<Font> styledFace(const Font& regular, bool bold, bool italic);
 
     ~Font();
     Font(const Font&) = delete;

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/text/FontImpl.h"
 
+#include FT_OUTLINE_H
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -83,8 +85,8 @@ bool GlyphAtlas::place(int32_t width, int32_t height, int32_t& page, int32_t& x,
     return placeOn(*m_pages[static_cast<size_t>(oldest)], width, height, x, y);
 }
 
-bool GlyphAtlas::glyph(const Font& font, uint32_t glyphIndex, int32_t pixelSize, AtlasGlyph& out) {
-    const Key key{font.fontId(), glyphIndex, pixelSize};
+bool GlyphAtlas::glyph(const Font& font, uint32_t glyphIndex, int32_t pixelSize, AtlasGlyph& out, uint32_t style) {
+    const Key key{font.fontId(), glyphIndex, pixelSize, style};
     if (auto it = m_glyphs.find(key); it != m_glyphs.end()) {
         out = it->second;
         if (out.page >= 0) m_pages[static_cast<size_t>(out.page)]->lastUse = m_useStamp;
@@ -92,9 +94,17 @@ bool GlyphAtlas::glyph(const Font& font, uint32_t glyphIndex, int32_t pixelSize,
     }
     Font::Impl& impl = font.impl();
     impl.setPixelSize(pixelSize);
-    if (FT_Load_Glyph(impl.face, glyphIndex, FT_LOAD_DEFAULT) != 0 || FT_Render_Glyph(impl.face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
-        return false;
+    if (FT_Load_Glyph(impl.face, glyphIndex, style ? FT_LOAD_NO_BITMAP : FT_LOAD_DEFAULT) != 0) return false;
+    if (style && impl.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Outline& outline = impl.face->glyph->outline;
+        if (style & kItalic) {
+            // A slant of about 12 degrees: x moves right by a fifth of the height.
+            FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+            FT_Outline_Transform(&outline, &shear);
+        }
+        if (style & kBold) FT_Outline_Embolden(&outline, static_cast<FT_Pos>(boldStrength(pixelSize) * 64.0f));
     }
+    if (FT_Render_Glyph(impl.face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_GlyphSlot slot = impl.face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     AtlasGlyph g;

@@ -51,8 +51,14 @@ public:
     // The process-wide atlas.
     static GlyphAtlas& shared();
 
+    // Synthesised styles of a glyph (bits of `style`).
+    static constexpr uint32_t kBold = 1u;
+    static constexpr uint32_t kItalic = 2u;
+    // How much a synthesised bold thickens a glyph at a pixel size (and widens its advance).
+    static float boldStrength(int32_t pixelSize) { return static_cast<float>(pixelSize) / 24.0f; }
+
     // The glyph at a pixel size, rendered on first use; false when it cannot be placed.
-    bool glyph(const Font& font, uint32_t glyphIndex, int32_t pixelSize, AtlasGlyph& out);
+    bool glyph(const Font& font, uint32_t glyphIndex, int32_t pixelSize, AtlasGlyph& out, uint32_t style = 0);
     // Starts a new use (a layout): pages touched from now on are in use.
     uint64_t beginUse() { return ++m_useStamp; }
 
@@ -70,11 +76,13 @@ private:
         uint32_t font;
         uint32_t glyph;
         int32_t size;
+        uint32_t style;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {
-            return (static_cast<size_t>(k.font) * 0x9E3779B1u) ^ (static_cast<size_t>(k.glyph) << 16) ^ static_cast<size_t>(k.size);
+            return (static_cast<size_t>(k.font) * 0x9E3779B1u) ^ (static_cast<size_t>(k.glyph) << 16) ^ static_cast<size_t>(k.size) ^
+                   (static_cast<size_t>(k.style) << 40);
         }
     };
     bool place(int32_t width, int32_t height, int32_t& page, int32_t& x, int32_t& y);

@@ -105,7 +105,7 @@ void TextLayout::shapeParagraph(size_t first, size_t last, const std::vector<con
             const char32_t cp = m_codepoints[info[g].cluster];
             // A character no font has is drawn as the missing-glyph box (glyph 0 of the primary).
             const uint32_t glyph = fonts[fontIndex]->glyphIndex(cp) == 0 && cp != U'\n' ? 0 : info[g].codepoint;
-            m_shaped.push_back(Shaped{glyph, fontIndex, info[g].cluster, static_cast<float>(pos[g].x_advance) / 64.0f,
+            m_shaped.push_back(Shaped{glyph, fontIndex, info[g].cluster, static_cast<float>(pos[g].x_advance) / 64.0f + m_boldAdvance,
                                       static_cast<float>(pos[g].x_offset) / 64.0f, static_cast<float>(pos[g].y_offset) / 64.0f});
         }
         runStart = runEnd;
@@ -128,6 +128,8 @@ bool TextLayout::layOut(std::string_view utf8, const TextSettings& settings) {
     const int32_t size = std::max(1, static_cast<int32_t>(std::lround(settings.pixelSize)));
     const float px = static_cast<float>(size);
     decodeUtf8(utf8, m_codepoints, m_byteIndex);
+    const uint32_t style = (settings.bold ? GlyphAtlas::kBold : 0u) | (settings.italic ? GlyphAtlas::kItalic : 0u);
+    m_boldAdvance = settings.bold ? GlyphAtlas::boldStrength(size) : 0.0f;
 
     const float wrapWidth = settings.wrap && settings.width > 0.0f ? settings.width : 0.0f;
     const float ascent = primary->ascent(px), descent = primary->descent(px);
@@ -194,6 +196,12 @@ bool TextLayout::layOut(std::string_view utf8, const TextSettings& settings) {
         paraStart = paraEnd + 1;
     }
     if (m_codepoints.empty()) ranges.clear();
+    if (settings.truncate && settings.height > 0.0f) {
+        // The lines whose whole height fits: the first takes ascent and descent, each next a step.
+        size_t fit = 0;
+        while (fit < ranges.size() && ascent + descent + lineStep * static_cast<float>(fit) <= settings.height + 0.01f) ++fit;
+        ranges.resize(fit);
+    }
 
     size_t paragraphs = m_codepoints.empty() ? 0 : 1;
     for (char32_t c : m_codepoints) paragraphs += c == U'\n' ? 1 : 0;
@@ -222,7 +230,7 @@ bool TextLayout::layOut(std::string_view utf8, const TextSettings& settings) {
             const Shaped& s = m_shaped[g];
             AtlasGlyph ag;
             const Font* font = m_fonts[s.fontIndex];
-            if (m_atlas->glyph(*font, s.glyph, size, ag) && ag.page >= 0) {
+            if (m_atlas->glyph(*font, s.glyph, size, ag, style) && ag.page >= 0) {
                 GlyphQuad q;
                 q.x0 = pen + s.offsetX + ag.bearingX;
                 q.y1 = line.baseline + s.offsetY + ag.bearingY;

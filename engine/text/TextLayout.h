@@ -40,6 +40,11 @@ struct TextSettings {
     bool wrap = false;
     TextAlignment alignment = TextAlignment::UpperLeft;
     float lineSpacing = 1.0f;  // a factor of the font's line height
+    // Only the lines that fit the height whole are laid out (when the height is above 0).
+    bool truncate = false;
+    // Styles made from the font's regular face: glyphs thickened (bold) or slanted (italic).
+    bool bold = false;
+    bool italic = false;
 };
 
 // One glyph to draw: its box in layout pixels (x0, y0 bottom left; x1, y1 top right), its
@@ -111,6 +116,7 @@ private:
     float m_width = 0.0f, m_height = 0.0f;
     float m_preferredWidth = 0.0f, m_preferredHeight = 0.0f;
     float m_boxWidth = 0.0f, m_boxHeight = 0.0f;
+    float m_boldAdvance = 0.0f;  // what a synthesised bold adds to each glyph's advance
 };
 
 }  // namespace engine::text

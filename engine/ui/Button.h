@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Types.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/UiDirty.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,11 +21,18 @@ class Button : public Component,
                public IPointerClickHandler, public IPointerEnterHandler, public IPointerExitHandler,
                public IPointerDownHandler, public IPointerUpHandler {
 public:
-    void onPointerClick(PointerEventData&) override { click(); }
+    // Only the left button (and touches) press and click a button.
+    void onPointerClick(PointerEventData& e) override {
+        if (e.button == 0) click();
+    }
     void onPointerEnter(PointerEventData&) override { m_hovered = true; }
     void onPointerExit(PointerEventData&) override { m_hovered = false; }
-    void onPointerDown(PointerEventData&) override { m_pressed = true; }
-    void onPointerUp(PointerEventData&) override { m_pressed = false; }
+    void onPointerDown(PointerEventData& e) override {
+        if (e.button == 0) m_pressed = true;
+    }
+    void onPointerUp(PointerEventData& e) override {
+        if (e.button == 0) m_pressed = false;
+    }
 
     struct ColorBlock {
         Color normal = Color::white();
@@ -53,6 +61,10 @@ public:
     void setPressed(bool on) { m_pressed = on; }
     // The tint for the current state.
     Color currentTint() const;
+    // The same when the canvas groups above allow interaction or not (tree walks that carry it).
+    Color tintWhen(bool groupsAllow) const;
+    // The target graphic set, none when it falls back on the object's first graphic.
+    Graphic* explicitTarget() const { return m_target.get(); }
 
 private:
     struct Listener {
@@ -72,7 +84,15 @@ private:
 class RectMask : public Component {
 public:
     const Vector4& padding() const { return m_padding; }
-    void setPadding(const Vector4& p) { m_padding = p; }
+    void setPadding(const Vector4& p) {
+        if (p == m_padding) return;
+        m_padding = p;
+        ui::markStructureChanged();
+    }
+
+protected:
+    void onEnable() override { ui::markStructureChanged(); }
+    void onDisable() override { ui::markStructureChanged(); }
 
 private:
     Vector4 m_padding{0.0f};

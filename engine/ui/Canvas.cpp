@@ -26,8 +26,12 @@ void Canvas::onEnable() {
     UiSystem::instance();
     registry().push_back(this);
     ui::markLayoutDirty(this);
+    ui::markStructureChanged();
 }
-void Canvas::onDisable() { std::erase(registry(), this); }
+void Canvas::onDisable() {
+    std::erase(registry(), this);
+    ui::markStructureChanged();
+}
 
 Canvas* Canvas::parentCanvas() const {
     Transform* p = transform()->parent();
@@ -66,16 +70,24 @@ void Canvas::place() {
         float height = 0.0f;
         const UiCameraBridge* bridge = UiCameraBridge::get();
         if (bridge && bridge->viewPlane(*worldCamera(), m_planeDistance, centre, rotation, height) && screen.y > 0.0f) {
-            t->setPosition(centre);
-            t->setRotation(rotation);
             const float s = height / screen.y * f;
-            t->setLocalScale({s, s, s});
+            setPose(*t, centre, rotation, {s, s, s});
             return;
         }
     }
-    t->setPosition({screen.x * 0.5f, screen.y * 0.5f, 0.0f});
-    t->setRotation(Quaternion(1, 0, 0, 0));
-    t->setLocalScale({f, f, f});
+    setPose(*t, {screen.x * 0.5f, screen.y * 0.5f, 0.0f}, Quaternion(1, 0, 0, 0), {f, f, f});
+}
+
+// Sets only what differs: an unchanged canvas leaves its transform's change stamp alone.
+void Canvas::setPose(Transform& t, const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    if (t.position() != position) t.setPosition(position);
+    if (t.rotation() != rotation) t.setRotation(rotation);
+    if (t.localScale() != scale) t.setLocalScale(scale);
+}
+
+void Canvas::followCameras() {
+    for (Canvas* c : registry())
+        if (c->m_renderMode == RenderMode::ScreenSpaceCamera && c->worldCamera() && c->parentCanvas() == nullptr) c->place();
 }
 
 void Canvas::placeRoots() {

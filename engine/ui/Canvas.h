@@ -9,7 +9,8 @@
 //
 // A canvas under another canvas is nested: it draws and hits with its root canvas, in its place
 // in the tree, unless it overrides the sorting. The canvas sizes its rectangle to the screen
-// divided by its scale factor (the CanvasScaler sets the factor) in the layout phase.
+// divided by its scale factor (the CanvasScaler sets the factor) in the layout phase, where a
+// camera canvas also follows its camera.
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -24,6 +25,7 @@
 namespace engine {
 
 class RectTransform;
+class Transform;
 
 class Canvas : public Component {
 public:
@@ -59,6 +61,8 @@ public:
     static void placeRoots();
     // The same for one root canvas.
     static void placeRoot(Canvas& root);
+    // Keeps camera canvases in front of their cameras as these move (every layout phase).
+    static void followCameras();
 
 protected:
     void onEnable() override;
@@ -66,6 +70,7 @@ protected:
 
 private:
     void place();
+    static void setPose(Transform& t, const Vector3& position, const Quaternion& rotation, const Vector3& scale);
 
     int32_t m_sortingOrder = 0;
     RenderMode m_renderMode = RenderMode::ScreenSpaceOverlay;

@@ -3,6 +3,7 @@
 // whether they take input and whether they catch pointer hits.
 
 #include "engine/core/Component.h"
+#include "engine/ui/UiDirty.h"
 
 namespace engine {
 
@@ -14,10 +15,18 @@ public:
     bool interactable() const { return m_interactable; }
     void setInteractable(bool interactable) { m_interactable = interactable; }
     bool blocksRaycasts() const { return m_blocksRaycasts; }
-    void setBlocksRaycasts(bool blocks) { m_blocksRaycasts = blocks; }
+    void setBlocksRaycasts(bool blocks) {
+        if (blocks == m_blocksRaycasts) return;
+        m_blocksRaycasts = blocks;
+        ui::markStructureChanged();
+    }
     // Stops the groups above from applying here and below.
     bool ignoreParentGroups() const { return m_ignoreParentGroups; }
-    void setIgnoreParentGroups(bool ignore) { m_ignoreParentGroups = ignore; }
+    void setIgnoreParentGroups(bool ignore) {
+        if (ignore == m_ignoreParentGroups) return;
+        m_ignoreParentGroups = ignore;
+        ui::markStructureChanged();
+    }
 
     // What the groups from `object` up to its canvas (or an ignoring group) allow together:
     // alpha multiplied, interactable and blocking only when every group says so.
@@ -27,6 +36,10 @@ public:
         bool blocksRaycasts = true;
     };
     static Effect effectOn(const GameObject* object);
+
+protected:
+    void onEnable() override { ui::markStructureChanged(); }
+    void onDisable() override { ui::markStructureChanged(); }
 
 private:
     float m_alpha = 1.0f;

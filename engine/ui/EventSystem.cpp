@@ -14,6 +14,7 @@
 #include "engine/ui/UiKind.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -22,7 +23,10 @@ namespace engine {
 namespace {
 
 constexpr int32_t kDispatchHookOrder = 0;  // after the input sample
-constexpr int32_t kMousePointer = -1;
+constexpr int32_t kMousePointer = -1;  // the left button; right -2, middle -3
+constexpr int32_t kMouseButtons = 3;
+
+bool isMousePointer(int32_t id) { return id < 0 && id > kMousePointer - kMouseButtons; }
 
 bool alive(GameObject* go) { return go && go->activeInHierarchy() && !go->isDestroyPending(); }
 
@@ -64,7 +68,7 @@ EventSystem& EventSystem::instance() {
 }
 
 EventSystem::EventSystem() {
-    m_pointers.reserve(11);
+    m_pointers.reserve(16);
     m_hits.reserve(64);
     registerHooks();
     Runtime::instance().addResetHook([this] {
@@ -80,9 +84,10 @@ void EventSystem::registerHooks() {
     Runtime::instance().addPhaseHook(FramePhase::Input, [this] { process(); }, kDispatchHookOrder);
 }
 
-void EventSystem::collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked, const RectWalkParent& parent) {
+void EventSystem::cacheTree(GameObject* go, bool blocked, int32_t maskIndex, const RectWalkParent& parent) {
     if (!go->activeInHierarchy()) return;
-    const Transform* t = go->transform();
+    Transform* t = go->transform();
+    m_cachedNodes.push_back(t);
     // One look over the components: the rectangle, a mask, the groups and a hit target.
     RectTransform* rt = nullptr;
     const RectMask* mask = nullptr;
@@ -111,27 +116,74 @@ void EventSystem::collect(GameObject* go, const Vector2& screen, Component* came
     // The rectangle from the parent's size carried down: no walk up per node.
     here.rect = rt;
     here.size = rt ? rt->sizeUnder(parent) : Vector2(0.0f);
-    std::optional<Vector2> p;
-    if (tested && rt) p = rt->screenPointToLocalPoint(screen, camera, here.inverse);
-    const Rect r = rt ? rt->rectOfSize(here.size) : Rect{};
-    if (mask && rt) {
-        if (!p) return;
-        const Vector4& pad = mask->padding();
-        if (!(p->x >= r.x + pad.x && p->x <= r.xMax() - pad.z && p->y >= r.y + pad.y && p->y <= r.yMax() - pad.w)) return;
+    if (rt) {
+        const Rect r = rt->rectOfSize(here.size);
+        if (mask) {
+            const Vector4& pad = mask->padding();
+            m_masks.push_back({here.inverse, r.x + pad.x, r.y + pad.y, r.xMax() - pad.z, r.yMax() - pad.w, maskIndex});
+            maskIndex = static_cast<int32_t>(m_masks.size()) - 1;
+        }
+        if (!blocked && target) {
+            const Rect box = RectTransform::screenRect(nullptr, here.world, r);
+            const float slack = 0.5f + 1e-4f * (std::fabs(box.x) + std::fabs(box.y) + box.width + box.height);
+            m_targets.push_back({box.x - slack, box.y - slack, box.xMax() + slack, box.yMax() + slack, r, go, maskIndex, here.inverse});
+        }
     }
-    if (!blocked && target && p && p->x >= r.x && p->x <= r.xMax() && p->y >= r.y && p->y <= r.yMax()) {
-        m_hits.push_back(go);
-        m_hitCameras.push_back(camera);
+    for (Transform* c : t->children()) cacheTree(c->gameObject(), blocked, maskIndex, here);
+}
+
+void EventSystem::rebuildHitCache() {
+    m_targets.clear();
+    m_masks.clear();
+    m_canvasHits.clear();
+    m_cachedNodes.clear();
+    for (Canvas* c : Canvas::all()) {
+        if (c->parentCanvas() || !c->isActiveAndEnabled()) continue;
+        const auto first = static_cast<uint32_t>(m_targets.size());
+        cacheTree(c->gameObject(), false, -1, RectWalkParent::above(*c));
+        m_canvasHits.push_back({c, first, static_cast<uint32_t>(m_targets.size())});
     }
-    for (Transform* c : t->children()) collect(c->gameObject(), screen, camera, blocked, here);
+    m_maskState.resize(m_masks.size());
+    m_cacheBuilt = true;
+    m_cacheStamp = Transform::changeCount();
+    m_cacheHierarchy = Transform::hierarchyVersion();
+    m_cacheShape = RectTransform::shapeVersion();
+    m_cacheStructure = ui::structureVersion();
+}
+
+bool EventSystem::hitCacheValid() {
+    if (!m_cacheBuilt || m_cacheHierarchy != Transform::hierarchyVersion() || m_cacheShape != RectTransform::shapeVersion() ||
+        m_cacheStructure != ui::structureVersion())
+        return false;
+    if (m_cacheStamp == Transform::changeCount()) return true;
+    // Something moved: nothing under a canvas, nor a canvas's ancestors, may have.
+    for (const Transform* t : m_cachedNodes)
+        if (t->changeStamp() > m_cacheStamp) return false;
+    for (const CanvasHits& c : m_canvasHits)
+        if (c.canvas->transform()->changedSince(m_cacheStamp)) return false;
+    m_cacheStamp = Transform::changeCount();
+    return true;
+}
+
+bool EventSystem::insideMask(int32_t mask, const UiRay& ray, bool throughCamera) {
+    for (int32_t m = mask; m >= 0; m = m_masks[static_cast<size_t>(m)].parent) {
+        int8_t& state = m_maskState[static_cast<size_t>(m)];
+        if (state == 0) {
+            const HitMask& k = m_masks[static_cast<size_t>(m)];
+            const auto p = RectTransform::rayToLocalPoint(ray, throughCamera, k.inverse);
+            state = p && p->x >= k.x0 && p->x <= k.x1 && p->y >= k.y0 && p->y <= k.y1 ? 1 : -1;
+        }
+        if (state < 0) return false;
+    }
+    return true;
 }
 
 const std::vector<GameObject*>& EventSystem::raycastAll(const Vector2& screen) {
     m_hits.clear();
     m_hitCameras.clear();
+    if (!hitCacheValid()) rebuildHitCache();
     m_canvases.clear();
-    for (Canvas* c : Canvas::all())
-        if (!c->parentCanvas() && c->isActiveAndEnabled()) m_canvases.push_back(c);
+    for (const CanvasHits& c : m_canvasHits) m_canvases.push_back(c.canvas);
     // Topmost first: overlays above the rest, then higher sorting orders.
     auto above = [](const Canvas* a, const Canvas* b) {
         const bool oa = a->effectiveMode() == Canvas::RenderMode::ScreenSpaceOverlay;
@@ -142,11 +194,26 @@ const std::vector<GameObject*>& EventSystem::raycastAll(const Vector2& screen) {
     // Insertion sort: stable and without a buffer.
     for (size_t i = 1; i < m_canvases.size(); ++i)
         for (size_t j = i; j > 0 && above(m_canvases[j], m_canvases[j - 1]); --j) std::swap(m_canvases[j], m_canvases[j - 1]);
+    std::fill(m_maskState.begin(), m_maskState.end(), int8_t{0});
     for (Canvas* c : m_canvases) {
-        const size_t first = m_hits.size();
-        collect(c->gameObject(), screen, c->eventCamera(), false, RectWalkParent::above(*c));
-        std::reverse(m_hits.begin() + static_cast<std::ptrdiff_t>(first), m_hits.end());
-        std::reverse(m_hitCameras.begin() + static_cast<std::ptrdiff_t>(first), m_hitCameras.end());
+        const CanvasHits* hits = nullptr;
+        for (const CanvasHits& h : m_canvasHits)
+            if (h.canvas == c) hits = &h;
+        Component* camera = c->eventCamera();
+        const UiCameraBridge* bridge = UiCameraBridge::get();
+        const bool throughCamera = camera != nullptr;
+        // One ray per canvas; the last drawn is the topmost.
+        const UiRay ray = camera && bridge ? bridge->screenPointToRay(*camera, screen) : RectTransform::overlayRay(screen);
+        const bool overlay = c->effectiveMode() == Canvas::RenderMode::ScreenSpaceOverlay;
+        for (uint32_t i = hits->endTarget; i-- > hits->firstTarget;) {
+            const HitTarget& h = m_targets[i];
+            if (overlay && !(screen.x >= h.x0 && screen.x <= h.x1 && screen.y >= h.y0 && screen.y <= h.y1)) continue;
+            const auto p = RectTransform::rayToLocalPoint(ray, throughCamera, h.inverse);
+            if (!p || !(p->x >= h.rect.x && p->x <= h.rect.xMax() && p->y >= h.rect.y && p->y <= h.rect.yMax())) continue;
+            if (h.mask >= 0 && !insideMask(h.mask, ray, throughCamera)) continue;
+            m_hits.push_back(h.object);
+            m_hitCameras.push_back(camera);
+        }
     }
     return m_hits;
 }
@@ -243,7 +310,7 @@ void EventSystem::process() {
     const auto& touches = Input::touches();
     // Pointers that went (the mouse when touches came, lifted fingers) end first.
     for (Pointer& p : m_pointers) {
-        if (touches.empty()) p.live = p.data.pointerId == kMousePointer && Input::mousePresent();
+        if (touches.empty()) p.live = isMousePointer(p.data.pointerId) && Input::mousePresent();
         else p.live = std::any_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == p.data.pointerId; });
         if (!p.live) {
             release(p, nullptr, true);
@@ -271,20 +338,28 @@ void EventSystem::process() {
             }
         }
     } else if (Input::mousePresent()) {
-        Pointer& p = pointer(kMousePointer);
-        p.live = true;
-        p.data.button = 0;
-        p.data.delta = Input::mousePosition() - p.data.position;
-        p.data.position = Input::mousePosition();
-        const Hit hit = topHit(p.data.position);
-        hover(p, hit.object, hit.camera);
-        if (Input::getMouseButtonDown(0)) press(p, hit.object, hit.camera);
-        else if (p.data.delta != Vector2(0.0f)) move(p);
-        if (Input::getMouseButtonUp(0)) release(p, hit.object, false);
+        // One pointer per mouse button (left -1, right -2, middle -3), one hit test for all;
+        // the left one hovers and scrolls.
+        const Vector2 position = Input::mousePosition();
+        const Hit hit = topHit(position);
+        const Ref<GameObject> hitRef(hit.object);
+        for (int32_t button = 0; button < kMouseButtons; ++button) {
+            Pointer& p = pointer(kMousePointer - button);
+            GameObject* target = hitRef.get();  // a handler may have destroyed it
+            p.live = true;
+            p.data.button = button;
+            p.data.delta = position - p.data.position;
+            p.data.position = position;
+            if (button == 0) hover(p, target, hit.camera);
+            if (Input::getMouseButtonDown(button)) press(p, target, hit.camera);
+            else if (p.data.delta != Vector2(0.0f)) move(p);
+            if (Input::getMouseButtonUp(button)) release(p, hitRef.get(), false);
+        }
         const Vector2 wheel = Input::mouseScrollDelta();
-        if (wheel != Vector2(0.0f) && hit.object) {
+        if (wheel != Vector2(0.0f) && hitRef.get()) {
+            Pointer& p = pointer(kMousePointer);
             p.data.scrollDelta = wheel;
-            if (GameObject* s = handlerUp<IScrollHandler>(hit.object)) sendTo<IScrollHandler>(s, [&](IScrollHandler& h) { h.onScroll(p.data); });
+            if (GameObject* s = handlerUp<IScrollHandler>(hitRef.get())) sendTo<IScrollHandler>(s, [&](IScrollHandler& h) { h.onScroll(p.data); });
             p.data.scrollDelta = Vector2(0.0f);
         }
     }

@@ -2,9 +2,12 @@
 // Pointer events for the UI, dispatched once a frame in the input phase (after the input
 // sample) on the last frame's layout.
 //
-// Pointers come from the touches when there are any, else from the mouse (id -1): one press,
-// one pointer. Hits are tested canvas by canvas, topmost first (overlays by sorting order, then
-// camera and world canvases), and in each canvas the graphic drawn last first. Transparent
+// Pointers come from the touches when there are any, else from the mouse: one press, one
+// pointer. Each mouse button is a pointer of its own (left -1, right -2, middle -3, the button
+// in the event data); the left one sends enter, exit and scroll. Buttons and scroll areas
+// answer the left button only. Hits are tested canvas by canvas, topmost first (overlays by
+// sorting order, then camera and world canvases), and in each canvas the graphic drawn last
+// first. Transparent
 // graphics catch hits (blockers are transparent images); inactive objects, canvas groups that
 // do not block raycasts and points outside an enclosing mask (paddings included) are never hit.
 //
@@ -14,9 +17,13 @@
 // follows. A click is a press and release on one handler. Events never reach inactive or
 // destroyed objects; a handler that hides or destroys its object is safe and a press whose
 // object went is dropped.
+//
+// The hit tests keep, per root canvas, its targets and masks with their matrices, walked again
+// only once something under it moved, changed shape, was reordered or changed state.
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Types.h"
 
 #include <cstdint>
@@ -26,11 +33,14 @@
 
 namespace engine {
 
+class Canvas;
 class GameObject;
+class Transform;
 struct RectWalkParent;
+struct UiRay;
 
 struct PointerEventData {
-    int32_t pointerId = -1;  // the finger id, or -1 for the mouse
+    int32_t pointerId = -1;  // the finger id, or the mouse's button: -1 left, -2 right, -3 middle
     int32_t button = 0;      // 0 left, 1 right, 2 middle
     Vector2 position{0.0f};
     Vector2 delta{0.0f};
@@ -93,7 +103,41 @@ private:
     void move(Pointer& p);
     void release(Pointer& p, GameObject* hit, bool canceled);
     Hit topHit(const Vector2& screen);
-    void collect(GameObject* go, const Vector2& screen, Component* camera, bool blocked, const RectWalkParent& parent);
+
+    // What the hit tests walk, kept from one change to the next: per root canvas, its hit
+    // targets in drawing order with their world-to-local matrices and rectangles, and the
+    // masks above them. Kept while no transform under a root canvas moved, no rectangle
+    // changed shape, the hierarchy kept its order and no UI component changed state.
+    struct HitTarget {
+        // The world-space corners' x and y extent, a little wider: where an overlay canvas's
+        // hit can be at all (its world is the screen), so most targets cost a compare.
+        float x0, y0, x1, y1;
+        Rect rect;
+        GameObject* object;
+        int32_t mask;  // the innermost enclosing mask, -1 none
+        Matrix4 inverse;
+    };
+    struct HitMask {
+        Matrix4 inverse;
+        float x0, y0, x1, y1;  // the rectangle shrunk by the paddings
+        int32_t parent;        // the mask enclosing this one, -1 none
+    };
+    struct CanvasHits {
+        Canvas* canvas;
+        uint32_t firstTarget, endTarget;
+    };
+    bool hitCacheValid();
+    void rebuildHitCache();
+    void cacheTree(GameObject* go, bool blocked, int32_t mask, const RectWalkParent& parent);
+    bool insideMask(int32_t mask, const UiRay& ray, bool throughCamera);
+
+    std::vector<HitTarget> m_targets;
+    std::vector<HitMask> m_masks;
+    std::vector<int8_t> m_maskState;  // per query: 0 not yet tested, 1 inside, -1 outside
+    std::vector<CanvasHits> m_canvasHits;
+    std::vector<Transform*> m_cachedNodes;  // every node walked, for the change check
+    bool m_cacheBuilt = false;
+    uint64_t m_cacheStamp = 0, m_cacheHierarchy = 0, m_cacheShape = 0, m_cacheStructure = 0;
 
     float m_dragThreshold = 10.0f;
     bool m_enabled = true;

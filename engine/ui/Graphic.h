@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Types.h"
+#include "engine/ui/UiDirty.h"
 
 #include <cstdint>
 
@@ -18,7 +19,11 @@ public:
     const Color& color() const { return m_color; }
     void setColor(const Color& c) { m_color = c; }
     bool raycastTarget() const { return m_raycastTarget; }
-    void setRaycastTarget(bool target) { m_raycastTarget = target; }
+    void setRaycastTarget(bool target) {
+        if (target == m_raycastTarget) return;
+        m_raycastTarget = target;
+        ui::markStructureChanged();
+    }
     // The grey-scale material: 0 the picture's own colours, 1 fully grey.
     float grayScale() const { return m_grayScale; }
     void setGrayScale(float amount) { m_grayScale = amount; }
@@ -30,6 +35,9 @@ public:
 
 protected:
     Graphic() = default;
+    // A class that overrides these calls them: the hit tests' cache watches them.
+    void onEnable() override { ui::markStructureChanged(); }
+    void onDisable() override { ui::markStructureChanged(); }
 
 private:
     Color m_color = Color::white();

@@ -214,20 +214,28 @@ std::optional<Vector2> RectTransform::screenPointToLocalPoint(const Vector2& scr
 
 std::optional<Vector2> RectTransform::screenPointToLocalPoint(const Vector2& screen, const Component* camera,
                                                               const Matrix4& inv) const {
+    const UiRay ray = camera && g_bridge ? g_bridge->screenPointToRay(*camera, screen) : overlayRay(screen);
+    return rayToLocalPoint(ray, camera != nullptr, inv);
+}
+
+UiRay RectTransform::overlayRay(const Vector2& screen) {
     UiRay ray;
-    if (camera && g_bridge) {
-        ray = g_bridge->screenPointToRay(*camera, screen);
-    } else {
-        ray.origin = Vector3(screen, -1.0e6f);
-        ray.direction = Vector3(0.0f, 0.0f, 1.0f);
-    }
+    ray.origin = Vector3(screen, -1.0e6f);
+    ray.direction = Vector3(0.0f, 0.0f, 1.0f);
+    return ray;
+}
+
+std::optional<Vector2> RectTransform::rayToLocalPoint(const UiRay& ray, bool fromCamera, const Matrix4& inv) {
     const Vector3 o(inv * Vector4(ray.origin, 1.0f));
     const Vector3 d(inv * Vector4(ray.direction, 0.0f));
     if (std::fabs(d.z) < 1e-9f) return std::nullopt;
     const float t = -o.z / d.z;
-    if (t < 0.0f && camera) return std::nullopt;  // behind the camera
+    if (t < 0.0f && fromCamera) return std::nullopt;  // behind the camera
     return Vector2(o + d * t);
 }
+
+void RectTransform::onEnable() { ui::markStructureChanged(); }
+void RectTransform::onDisable() { ui::markStructureChanged(); }
 
 bool RectTransform::containsScreenPoint(const Vector2& screen, const Component* camera) const {
     const auto p = screenPointToLocalPoint(screen, camera);

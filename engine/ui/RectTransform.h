@@ -106,6 +106,12 @@ public:
     // The same with this rectangle's world-to-local matrix already at hand (tree walks).
     std::optional<Vector2> screenPointToLocalPoint(const Vector2& screen, const Component* camera, const Matrix4& worldToLocal) const;
 
+    // The ray an overlay canvas is hit along at a screen point.
+    static UiRay overlayRay(const Vector2& screen);
+    // Where a ray meets the plane of the rectangle whose world-to-local matrix is `worldToLocal`,
+    // in its space; none when it runs along the plane, or (`fromCamera`) meets it behind.
+    static std::optional<Vector2> rayToLocalPoint(const UiRay& ray, bool fromCamera, const Matrix4& worldToLocal);
+
     // The parent's rectangle transform; none at a root.
     RectTransform* parentRect() const;
     // The size the rectangle has when it has no parent rectangle (a canvas sets it).
@@ -116,6 +122,10 @@ public:
 
     // Counts every shape change in the process (dirty checks compare it).
     static uint64_t shapeVersion();
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
 
 private:
     Vector2 anchorReference() const;

@@ -129,7 +129,7 @@ void ScrollArea::onBeginDrag(PointerEventData& e) {
 
 void ScrollArea::onDrag(PointerEventData& e) {
     RectTransform* v = viewport();
-    if (!m_dragging || !v || !content()) return;
+    if (!m_dragging || !v || !content() || e.button != 0) return;
     const auto p = v->screenPointToLocalPoint(e.position, e.pressEventCamera);
     if (!p) return;
     Vector2 position = m_contentStart + (*p - m_pointerStart);

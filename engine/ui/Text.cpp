@@ -42,6 +42,16 @@ void Text::setHorizontalOverflow(HorizontalWrap w) {
     m_hWrap = w;
     changed();
 }
+void Text::setFontStyle(FontStyle s) {
+    if (s == m_style) return;
+    m_style = s;
+    changed();
+}
+void Text::setVerticalOverflow(VerticalWrap w) {
+    if (w == m_vWrap) return;
+    m_vWrap = w;
+    changed();
+}
 void Text::setLineSpacing(float s) {
     if (s == m_lineSpacing) return;
     m_lineSpacing = s;
@@ -58,9 +68,21 @@ void Text::setResizeTextSizes(int32_t minSize, int32_t maxSize) {
     changed();
 }
 
-text::TextSettings Text::settingsFor(float width, float height, float size, bool wrap) const {
+text::TextSettings Text::settingsFor(float width, float height, float size, bool wrap, bool truncate) const {
     text::TextSettings s;
     s.font = m_font;
+    const bool bold = m_style == FontStyle::Bold || m_style == FontStyle::BoldAndItalic;
+    const bool italic = m_style == FontStyle::Italic || m_style == FontStyle::BoldAndItalic;
+    if (bold || italic) {
+        const std::shared_ptr<text::Font> regular = m_font ? m_font : text::Font::defaultFont();
+        if (auto face = regular ? text::Font::styledFace(*regular, bold, italic) : nullptr) {
+            s.font = std::move(face);
+        } else {
+            s.bold = bold;
+            s.italic = italic;
+        }
+    }
+    s.truncate = truncate;
     s.pixelSize = size;
     s.width = width;
     s.height = height;
@@ -72,7 +94,10 @@ text::TextSettings Text::settingsFor(float width, float height, float size, bool
 
 void Text::ensureLayout() const {
     const RectTransform* rt = getComponent<RectTransform>();
-    const Vector2 size = rt ? rt->size() : Vector2(0.0f);
+    ensureLayout(rt ? rt->size() : Vector2(0.0f));
+}
+
+void Text::ensureLayout(const Vector2& size) const {
     if (m_layoutValid && size == m_layoutSize) return;
     m_layoutSize = size;
     m_layoutValid = true;
@@ -92,7 +117,7 @@ void Text::ensureLayout() const {
     }
     m_drawnSize = px;
     const float k = m_drawScale;
-    m_layout.layOut(m_text, settingsFor(size.x * k, size.y * k, float(px) * k, wrap));
+    m_layout.layOut(m_text, settingsFor(size.x * k, size.y * k, float(px) * k, wrap, m_vWrap == VerticalWrap::Truncate));
 }
 
 void Text::setDrawScale(float scale) const {
@@ -103,6 +128,12 @@ void Text::setDrawScale(float scale) const {
 
 const text::TextLayout& Text::layout() const {
     ensureLayout();
+    return m_layout;
+}
+
+const text::TextLayout& Text::layoutAt(const Vector2& size, float drawScale) const {
+    setDrawScale(drawScale);
+    ensureLayout(size);
     return m_layout;
 }
 

@@ -42,13 +42,15 @@ public:
     void setAlignment(TextAnchor alignment);
     const std::shared_ptr<text::Font>& font() const { return m_font; }
     void setFont(std::shared_ptr<text::Font> font);
-    // Kept for the game's settings; the default font has one face, so every style draws the same.
+    // Bold and italic draw in the font's bold or italic face when the asset folder has one
+    // (Font::styledFace), else in its regular face thickened or slanted.
     FontStyle fontStyle() const { return m_style; }
-    void setFontStyle(FontStyle s) { m_style = s; }
+    void setFontStyle(FontStyle s);
     HorizontalWrap horizontalOverflow() const { return m_hWrap; }
     void setHorizontalOverflow(HorizontalWrap w);
+    // Truncate: only the lines that fit the rectangle's height whole are drawn; overflow: all.
     VerticalWrap verticalOverflow() const { return m_vWrap; }
-    void setVerticalOverflow(VerticalWrap w) { m_vWrap = w; }
+    void setVerticalOverflow(VerticalWrap w);
     float lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(float s);
     // Best fit: the largest size from min to max (the font size at most) whose text fits.
@@ -64,6 +66,8 @@ public:
 
     // The layout at the rectangle's current size (laid out again only when something changed).
     const text::TextLayout& layout() const;
+    // The same for a rectangle size and draw scale already at hand (the 2D pass's walk).
+    const text::TextLayout& layoutAt(const Vector2& size, float drawScale) const;
     // The size the text is drawn at (best fit's pick), in canvas units.
     int32_t drawnSize() const;
     // Screen pixels per canvas unit where the text is drawn (the canvas's scale); the drawn
@@ -74,7 +78,8 @@ public:
 private:
     void changed();
     void ensureLayout() const;
-    text::TextSettings settingsFor(float width, float height, float size, bool wrap) const;
+    void ensureLayout(const Vector2& size) const;
+    text::TextSettings settingsFor(float width, float height, float size, bool wrap, bool truncate = false) const;
 
     std::string m_text;
     int32_t m_fontSize = 14;

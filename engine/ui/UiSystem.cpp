@@ -77,6 +77,9 @@ void UiSystem::layoutPass() {
         forceRebuild();
         return;
     }
+    g_inLayout = true;
+    Canvas::followCameras();
+    g_inLayout = false;
     if (!ui::layoutDirty()) {
         g_dirtyRoots.clear();
         return;

@@ -79,8 +79,10 @@ void Button::click() {
     if (self) std::erase_if(m_listeners, [](const Listener& l) { return !l.fn; });
 }
 
-Color Button::currentTint() const {
-    if (!isInteractable()) return colors.disabled;
+Color Button::currentTint() const { return tintWhen(CanvasGroup::effectOn(gameObject()).interactable); }
+
+Color Button::tintWhen(bool groupsAllow) const {
+    if (!m_interactable || !groupsAllow) return colors.disabled;
     if (m_pressed) return colors.pressed;
     if (m_hovered) return colors.highlighted;
     return colors.normal;

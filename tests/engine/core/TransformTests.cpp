@@ -3,6 +3,10 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include <functional>
+#include <string_view>
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -105,6 +109,68 @@ TEST_F(TransformTest, LookAtPointsForwardAtTheTarget) {
     t->lookAt({5, 0, 1});
     expectNear(t->forward(), {1, 0, 0});
     expectNear(t->up(), {0, 1, 0});
+}
+
+TEST_F(TransformTest, ChangeStampsAreSeenByDescendantsAndReadsLeaveThemAlone) {
+    GameObject* root = GameObject::create("Root");
+    GameObject* mid = GameObject::create("Mid", root->transform());
+    GameObject* leaf = GameObject::create("Leaf", mid->transform());
+    Transform* t = leaf->transform();
+    uint64_t seen = Transform::changeCount();
+    // Reads change nothing.
+    (void)t->position();
+    (void)t->localToWorldMatrix();
+    (void)t->lossyScale();
+    EXPECT_EQ(Transform::changeCount(), seen);
+    EXPECT_FALSE(t->changedSince(seen));
+
+    // Each kind of local change, on the root: the leaf sees it, the root's own check too.
+    const std::vector<std::function<void(Transform*)>> changes = {
+        [](Transform* x) { x->setLocalPosition({1, 2, 3}); },
+        [](Transform* x) { x->setLocalRotation(eulerToQuaternion({0, 30, 0})); },
+        [](Transform* x) { x->setLocalScale({2, 2, 2}); },
+        [](Transform* x) { x->setLocalEulerAngles({10, 0, 0}); },
+        [](Transform* x) { x->setPosition({4, 5, 6}); },
+        [](Transform* x) { x->setRotation(eulerToQuaternion({0, 0, 45})); },
+        [](Transform* x) { x->translate({1, 0, 0}); },
+        [](Transform* x) { x->rotate({0, 10, 0}); },
+        [](Transform* x) { x->lookAt({0, 0, 100}); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        seen = Transform::changeCount();
+        changes[i](root->transform());
+        EXPECT_TRUE(t->changedSince(seen)) << "change " << i;
+        EXPECT_TRUE(mid->transform()->changedSince(seen)) << "change " << i;
+        EXPECT_GT(root->transform()->changeStamp(), seen) << "change " << i;
+        EXPECT_LE(leaf->transform()->changeStamp(), seen) << "change " << i;  // its own stamp stays
+    }
+    // A change below is not seen above.
+    seen = Transform::changeCount();
+    t->setLocalPosition({0, 1, 0});
+    EXPECT_FALSE(mid->transform()->changedSince(seen));
+}
+
+TEST_F(TransformTest, HierarchyVersionMovesOnReparentReorderCreateAndDestroy) {
+    GameObject* a = GameObject::create("A");
+    GameObject* b = GameObject::create("B");
+    GameObject* c = GameObject::create("C", a->transform());
+    GameObject* d = GameObject::create("D", a->transform());
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"reparent", [&] { c->transform()->setParent(b->transform()); }},
+        {"reorder", [&] { d->transform()->setAsFirstSibling(); }},
+        {"create", [&] { GameObject::create("E", b->transform()); }},
+        {"destroy", [&] { destroyImmediate(c); }},
+    };
+    for (const auto& [name, step] : steps) {
+        const uint64_t before = Transform::hierarchyVersion();
+        const uint64_t stamp = Transform::changeCount();
+        step();
+        EXPECT_NE(Transform::hierarchyVersion(), before) << name;
+        if (std::string_view(name) == "reparent") EXPECT_TRUE(c->transform()->changedSince(stamp));
+    }
+    const uint64_t before = Transform::hierarchyVersion();
+    d->transform()->setLocalPosition({1, 0, 0});
+    EXPECT_EQ(Transform::hierarchyVersion(), before);  // a move is not a hierarchy change
 }
 
 }  // namespace

@@ -205,3 +205,175 @@ TEST_F(UiDrawTest, TextFollowsTheCanvasScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// The UI vertices of each pass of the frame drawn: the pass's camera (none: the 2D pass) and
+// the positions of its quads and glyphs.
+struct PassUi {
+    const Camera* camera;
+    bool is2D;
+    std::vector<Vector3> points;
+};
+std::vector<PassUi> uiByPass() {
+    std::vector<PassUi> out;
+    const RenderList& list = RenderSystem::instance().nullDriver()->record();
+    for (const RenderPass& pass : list.passes()) {
+        PassUi p{pass.camera, pass.is2D, {}};
+        for (const DrawItem& d : list.draws(pass)) {
+            if (d.kind != DrawKind::Quad2D && d.kind != DrawKind::Glyphs2D) continue;
+            for (uint32_t v = d.firstVertex; v < d.firstVertex + d.vertexCount; ++v) p.points.push_back(list.vertices()[v].position);
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+Rect screenBox(const Camera& cam, const std::vector<Vector3>& points) {
+    Vector2 lo(1e9f), hi(-1e9f);
+    for (const Vector3& p : points) {
+        const Vector2 s(cam.worldToScreenPoint(p));
+        lo = glm::min(lo, s);
+        hi = glm::max(hi, s);
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+TEST_F(UiDrawTest, CameraCanvasIsDrawnByItsCameraInItsPlaneAndFollowsIt) {
+    GameObject* camGo = GameObject::create("Cam");
+    camGo->transform()->setPosition({0, 0, -10});
+    auto* cam = camGo->addComponent<Camera>();
+    Canvas* c = canvas("CameraCanvas", 0);
+    c->setRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
+    c->setWorldCamera(cam);
+    c->setPlaneDistance(5);
+    image("Left", c->transform(), {0, 0, 100, 200}, Color::red());  // the screen's left quarter
+    Canvas* overlay = canvas("Overlay", 0);
+    image("Dot", overlay->transform(), {0, 0, 4, 4}, Color::blue());
+    frame();
+    auto passes = uiByPass();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].camera, cam);
+    EXPECT_FALSE(passes[0].is2D);
+    ASSERT_EQ(passes[0].points.size(), 6u);
+    for (const Vector3& p : passes[0].points) EXPECT_NEAR(p.z, -5.0f, 1e-3f);  // in the plane 5 in front
+    Rect box = screenBox(*cam, passes[0].points);
+    EXPECT_NEAR(box.x, 0, 0.05);
+    EXPECT_NEAR(box.width, 100, 0.05);
+    EXPECT_NEAR(box.height, 200, 0.05);
+    // The overlay after the camera, in screen pixels.
+    EXPECT_TRUE(passes[1].is2D);
+    EXPECT_EQ(passes[1].points.size(), 6u);
+
+    // The camera turns and moves: the canvas goes with it, turned in the world, the same on screen.
+    camGo->transform()->setPosition({3, 1, -20});
+    camGo->transform()->setRotation(eulerToQuaternion({0, 40, 25}));
+    frame();
+    passes = uiByPass();
+    ASSERT_EQ(passes[0].camera, cam);
+    ASSERT_EQ(passes[0].points.size(), 6u);
+    const Vector3 forward = camGo->transform()->forward();
+    for (const Vector3& p : passes[0].points) EXPECT_NEAR(glm::dot(p - camGo->transform()->position(), forward), 5.0f, 1e-3f);
+    box = screenBox(*cam, passes[0].points);
+    EXPECT_NEAR(box.x, 0, 0.05);
+    EXPECT_NEAR(box.width, 100, 0.05);
+    EXPECT_EQ(EventSystem::instance().raycastAll({50, 100}).size(), 1u);  // hit where it is drawn
+}
+
+TEST_F(UiDrawTest, WorldCanvasIsDrawnByTheCamerasWhoseMaskHasItsLayerTurnedAndClipped) {
+    auto camera = [](const char* name, float depth, LayerMask mask) {
+        GameObject* go = GameObject::create(name);
+        go->transform()->setPosition({0, 0, -10});
+        auto* cam = go->addComponent<Camera>();
+        cam->depth = depth;
+        cam->cullingMask = mask;
+        return cam;
+    };
+    Camera* sees = camera("Sees", 0, LayerMask::everything());
+    Camera* blind = camera("Blind", 1, LayerMask::of({0}));
+    blind->clearFlags = CameraClearFlags::Depth;
+    Canvas* world = canvas("World", 0);
+    world->setRenderMode(Canvas::RenderMode::WorldSpace);
+    world->gameObject()->setLayer(5);
+    world->rectTransform()->setSizeDelta({200, 100});
+    world->transform()->setLocalScale({0.01f, 0.01f, 0.01f});  // a 2×1 board
+    world->transform()->setRotation(eulerToQuaternion({0, 60, 0}));
+    Image* panel = image("Panel", world->transform(), {-100, -50, 200, 100}, Color::white());
+    panel->rectTransform()->setAnchorMin({0.5f, 0.5f});
+    panel->rectTransform()->setAnchorMax({0.5f, 0.5f});
+    panel->rectTransform()->setAnchoredPosition({-100, -50});
+    panel->gameObject()->addComponent<RectMask>();
+    Image* wide = image("Wide", panel->transform(), {-50, 25, 300, 50}, Color::green());  // sticks out on both sides
+    frame();
+    const auto passes = uiByPass();
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].camera, sees);
+    EXPECT_EQ(passes[1].camera, blind);
+    EXPECT_TRUE(passes[1].points.empty());
+    ASSERT_EQ(passes[0].points.size(), 12u);
+    // Turned with the canvas: the points leave the z = 0 plane, and stay on the canvas's plane.
+    const Matrix4 toCanvas = glm::inverse(world->transform()->localToWorldMatrix());
+    float zSpread = 0.0f;
+    for (const Vector3& p : passes[0].points) {
+        zSpread = std::max(zSpread, std::fabs(p.z));
+        EXPECT_NEAR((toCanvas * Vector4(p, 1.0f)).z, 0.0f, 1e-3f);
+    }
+    EXPECT_GT(zSpread, 0.5f);
+    // The wide image cut by the panel's mask, in the canvas's units.
+    for (size_t i = 6; i < 12; ++i) {
+        const Vector3 local(toCanvas * Vector4(passes[0].points[i], 1.0f));
+        EXPECT_GE(local.x, -100.01f);
+        EXPECT_LE(local.x, 100.01f);
+        EXPECT_GE(local.y, -25.01f);  // 25..75 from the panel's bottom, the panel's centre at 50
+        EXPECT_LE(local.y, 25.01f);
+    }
+    (void)wide;
+}
+
+TEST_F(UiDrawTest, TextOnACameraCanvasSpansOnScreenWhatItSpansOnAnOverlay) {
+    Resources::setRootFolder(KART_BUILD_DIR);
+    auto label = [&](Canvas* c) {
+        Image* holder = image("Label", c->transform(), {10, 10, 300, 40}, Color::clear());
+        auto* t = holder->gameObject()->addComponent<Text>();
+        t->setText("Lap 2 of 3");
+        t->setFontSize(20);
+    };
+    Canvas* overlay = canvas("Overlay", 0);
+    overlay->gameObject()->addComponent<CanvasScaler>()->setScaleFactor(1.5f);
+    label(overlay);
+    frame();
+    const float onOverlay = drawnTextWidth();
+    ASSERT_GT(onOverlay, 50.0f);
+    overlay->gameObject()->setActive(false);
+
+    GameObject* camGo = GameObject::create("Cam");
+    camGo->transform()->setRotation(eulerToQuaternion({0, 0, 30}));  // turned: the glyphs turn with it
+    auto* cam = camGo->addComponent<Camera>();
+    Canvas* c = canvas("CameraCanvas", 0);
+    c->setRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
+    c->setWorldCamera(cam);
+    c->setPlaneDistance(8);
+    c->gameObject()->addComponent<CanvasScaler>()->setScaleFactor(1.5f);
+    label(c);
+    frame();
+    const RenderList& list = RenderSystem::instance().nullDriver()->record();
+    std::vector<Vector3> glyphs;
+    for (const RenderPass& pass : list.passes())
+        for (const DrawItem& d : list.draws(pass))
+            if (d.kind == DrawKind::Glyphs2D) {
+                EXPECT_EQ(pass.camera, cam);
+                for (uint32_t v = d.firstVertex; v < d.firstVertex + d.vertexCount; ++v) glyphs.push_back(list.vertices()[v].position);
+            }
+    ASSERT_FALSE(glyphs.empty());
+    // Measured along the canvas's own x axis, in screen pixels.
+    const Matrix4 toCanvas = glm::inverse(c->transform()->localToWorldMatrix());
+    float lo = 1e9f, hi = -1e9f;
+    for (const Vector3& p : glyphs) {
+        const float x = (toCanvas * Vector4(p, 1.0f)).x;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    EXPECT_NEAR((hi - lo) * c->scaleFactor(), onOverlay, 0.03f * onOverlay);
+}
+
+}  // namespace

@@ -14,6 +14,9 @@
 #include "tests/support/EngineTest.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/scene/Resources.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +184,29 @@ TEST_F(GlRenderTest, TextPixelsStayInsideTheTextsBox) {
     }
     EXPECT_GT(inside, 100);
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(GlRenderTest, ACameraCanvasIsDrawnInItsCamerasPassBehindNearerObjects) {
+    Camera* cam = camera(Color::black());
+    auto* go = GameObject::create("Canvas");
+    go->addComponent<RectTransform>();
+    auto* canvas = go->addComponent<Canvas>();
+    canvas->setRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
+    canvas->setWorldCamera(cam);
+    canvas->setPlaneDistance(5);
+    auto* back = GameObject::create("Back", go->transform());
+    auto* rt = back->addComponent<RectTransform>();
+    rt->setAnchorMin({0, 0});
+    rt->setAnchorMax({1, 1});
+    rt->setSizeDelta({0, 0});
+    back->addComponent<Image>()->setColor(Color::red());
+    // A quad 3 in front of the camera: nearer than the canvas's plane, so it hides it there.
+    meshObject(Mesh::quad(), "Unlit", Color(0, 1, 0, 1))->transform()->setPosition({0, 0, 0});
+    auto t = shot();
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(bytesEqual(t->getPixel(160, 120), 0, 255, 0)) << "the nearer quad over the canvas";
+    EXPECT_TRUE(bytesEqual(t->getPixel(4, 4), 255, 0, 0)) << "the canvas fills the view around it";
+    EXPECT_TRUE(bytesEqual(t->getPixel(315, 235), 255, 0, 0));
 }
 
 TEST_F(GlRenderTest, AResizedWindowUpdatesTheScreenAndTheCamerasAspect) {

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 namespace text_tests {
 
 using namespace engine::text;
@@ -154,6 +159,82 @@ TEST_F(TextLayoutTest, AFullAtlasEvictsThePageUnusedLongest) {
     EXPECT_TRUE(third.isCurrent());
     EXPECT_TRUE(first.isCurrent()) << "the page used most recently is kept";
     EXPECT_FALSE(second.isCurrent());
+}
+
+TEST_F(TextLayoutTest, TruncationKeepsOnlyTheLinesThatFitTheHeightWhole) {
+    const float one = font->ascent(20) + font->descent(20), step = font->lineHeight(20);
+    struct Case {
+        float height;
+        bool truncate;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {0.0f, true, 3},                 // no height: nothing to truncate to
+        {one - 1.0f, true, 0},           // not even the first line fits
+        {one, true, 1},                  //
+        {one + step - 0.5f, true, 1},    // the second line not whole
+        {one + step, true, 2},           //
+        {one + 2 * step + 10, true, 3},  //
+        {one, false, 3},                 // overflow draws them all
+    };
+    for (const Case& c : cases) {
+        TextSettings s = settings();
+        s.height = c.height;
+        s.truncate = c.truncate;
+        TextLayout layout;
+        ASSERT_TRUE(layout.layOut("one\ntwo\nthree", s));
+        EXPECT_EQ(layout.lines().size(), c.lines) << "height " << c.height << " truncate " << c.truncate;
+        EXPECT_EQ(layout.quads().empty(), c.lines == 0) << "height " << c.height;
+        EXPECT_FLOAT_EQ(layout.preferredHeight(), one + 2 * step);  // the wanted size is the whole text's
+    }
+}
+
+TEST_F(TextLayoutTest, SynthesisedBoldThickensAndWidensAndItalicSlantsInPlace) {
+    auto layOut = [&](bool bold, bool italic) {
+        TextSettings s = settings();
+        s.pixelSize = 48;  // two pixels of bold
+        s.bold = bold;
+        s.italic = italic;
+        TextLayout layout;
+        EXPECT_TRUE(layout.layOut("Hill", s));
+        return layout;
+    };
+    const TextLayout regular = layOut(false, false), bold = layOut(true, false), italic = layOut(false, true);
+    ASSERT_EQ(regular.quads().size(), 4u);
+    ASSERT_EQ(bold.quads().size(), 4u);
+    ASSERT_EQ(italic.quads().size(), 4u);
+    // Bold: each advance grows by the strength, each glyph's box too.
+    EXPECT_NEAR(bold.width() - regular.width(), 4 * engine::text::GlyphAtlas::boldStrength(48), 0.01f);
+    for (size_t i = 0; i < 4; ++i) {
+        const auto& r = regular.quads()[i];
+        const auto& b = bold.quads()[i];
+        EXPECT_GE(b.x1 - b.x0, r.x1 - r.x0 + 1.0f) << i;
+        EXPECT_NE(b.u0, r.u0) << "a glyph of its own in the atlas";
+    }
+    // Italic: the same advances, the tall glyphs leaning right (wider boxes reaching further right).
+    EXPECT_FLOAT_EQ(italic.width(), regular.width());
+    const auto& rl = regular.quads()[3];
+    const auto& il = italic.quads()[3];
+    EXPECT_GT(il.x1 - il.x0, rl.x1 - rl.x0 + 4.0f);
+    EXPECT_GT(il.x1, rl.x1 + 4.0f);
+}
+
+TEST_F(TextLayoutTest, StyledFacesComeFromTheAssetFolderWhenItHasThem) {
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    if (!std::filesystem::exists(dejavu / "DejaVuSans-Bold.ttf")) GTEST_SKIP() << "no DejaVu Sans Bold on this machine";
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("styled-faces-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "assets" / "Fonts");
+    std::filesystem::copy_file(dejavu / "DejaVuSans-Bold.ttf", root / "assets" / "Fonts" / "DejaVuSans-Bold.ttf",
+                               std::filesystem::copy_options::overwrite_existing);
+    engine::Resources::setRootFolder(root);
+    const auto boldFace = Font::styledFace(*font, true, false);
+    ASSERT_NE(boldFace, nullptr);
+    EXPECT_EQ(boldFace->name(), "DejaVuSans-Bold");
+    EXPECT_EQ(Font::styledFace(*font, false, true), nullptr);  // no italic file: the layout slants
+    EXPECT_EQ(Font::styledFace(*font, false, false), nullptr);
+    engine::Resources::setRootFolder(KART_BUILD_DIR);
+    EXPECT_EQ(Font::styledFace(*font, true, false), nullptr);  // the build's folder has no bold face
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace text_tests

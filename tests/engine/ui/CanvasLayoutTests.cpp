@@ -217,3 +217,30 @@ TEST_F(CanvasLayoutTest, TheLayoutPassLaysOutOnlyTheCanvasesWhoseTreesChanged) {
     EXPECT_FLOAT_EQ(two.a->transform()->localPosition().x, laidOut.x);
     EXPECT_FLOAT_EQ(two.a->transform()->localPosition().y, laidOut.y);
 }
+
+namespace {
+
+TEST_F(CanvasLayoutTest, TextTruncatesVerticallyUnlessOverflowingAndRedrawsOnAStyleChange) {
+    Canvas* c = ui_test::canvas("Canvas");
+    RectTransform* r = rect("Label", c->transform(), {300, 20});
+    auto* t = r->gameObject()->addComponent<Text>();
+    t->setText("first line\nsecond line\nthird line");
+    t->setFontSize(14);
+    UiSystem::instance().forceRebuild();
+    ASSERT_EQ(t->verticalOverflow(), Text::VerticalWrap::Truncate);  // the default
+    EXPECT_EQ(t->layout().lines().size(), 1u);  // 20 units hold one 14 px line
+    t->setVerticalOverflow(Text::VerticalWrap::Overflow);
+    EXPECT_EQ(t->layout().lines().size(), 3u);
+    EXPECT_GT(t->preferredHeight(), 40.0f);  // the wanted height is the whole text's either way
+    t->setVerticalOverflow(Text::VerticalWrap::Truncate);
+    r->setSizeDelta({300, 40});
+    EXPECT_EQ(t->layout().lines().size(), 2u);
+
+    const float regular = t->layout().width();
+    t->setFontStyle(Text::FontStyle::Bold);
+    EXPECT_GT(t->layout().width(), regular);  // laid out again, thicker
+    t->setFontStyle(Text::FontStyle::Italic);
+    EXPECT_FLOAT_EQ(t->layout().width(), regular);
+}
+
+}  // namespace

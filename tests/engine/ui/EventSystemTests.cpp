@@ -1,6 +1,7 @@
 // Pointer events: scripted gestures with the events they must give, hit testing, triggers, and
 // handlers that destroy or hide their object.
 #include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -200,6 +201,97 @@ TEST_F(EventSystemTest, ButtonTintIsDrawnNotWrittenAndDisabledGroupsStopClicks) 
     frames(3);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(button->currentTint(), button->colors.disabled);
+}
+
+TEST_F(EventSystemTest, HitTestsFollowEveryChangeMadeBetweenThem) {
+    // The hit tests keep what they walked from one test to the next: each change must show.
+    auto& es = EventSystem::instance();
+    const Vector2 pa = centreOf(a);
+    using Hits = std::vector<GameObject*>;
+    GameObject* A = a->gameObject();
+    GameObject* L = list->gameObject();
+    ASSERT_EQ(es.raycastAll(pa), (Hits{A, L}));
+    ASSERT_EQ(es.raycastAll(pa), (Hits{A, L}));  // asked again, unchanged
+
+    a->setAnchoredPosition({0, -100});  // A moves onto B
+    EXPECT_EQ(es.raycastAll(pa), (Hits{L}));
+    EXPECT_EQ(es.raycastAll(centreOf(b)), (Hits{b->gameObject(), A, L}));  // B is drawn after A: on top
+    b->transform()->setAsFirstSibling();  // now A is drawn last
+    EXPECT_EQ(es.raycastAll(centreOf(b)), (Hits{A, b->gameObject(), L}));
+    b->transform()->setAsLastSibling();
+    a->setAnchoredPosition({0, 100});
+
+    canvas->transform()->setLocalPosition(canvas->transform()->localPosition() + Vector3(1000, 0, 0));  // the canvas moves
+    EXPECT_TRUE(es.raycastAll(pa).empty());
+    canvas->transform()->setLocalPosition(canvas->transform()->localPosition() - Vector3(1000, 0, 0));
+    EXPECT_EQ(es.raycastAll(pa), (Hits{A, L}));
+
+    a->setSizeDelta({10, 10});  // a shape change
+    EXPECT_EQ(es.raycastAll(pa + Vector2(20, 0)), (Hits{L}));
+    a->setSizeDelta({200, 80});
+
+    a->transform()->setLocalScale({0.1f, 0.1f, 1});  // a scale, through the world matrix
+    EXPECT_EQ(es.raycastAll(pa + Vector2(20, 0)), (Hits{L}));
+    a->transform()->setLocalScale({1, 1, 1});
+
+    // Under a parent that has no graphic of its own: deactivating it, moving it.
+    RectTransform* holder = rect("Holder", canvas->transform(), {10, 10}, {500, 0});
+    RectTransform* leaf = rect("Leaf", holder->transform(), {50, 50});
+    const Vector2 pl = centreOf(leaf);
+    EXPECT_TRUE(es.raycastAll(pl).empty());
+    Image* img = leaf->gameObject()->addComponent<Image>();  // a graphic added
+    EXPECT_EQ(es.raycastAll(pl), (Hits{leaf->gameObject()}));
+    holder->gameObject()->setActive(false);
+    EXPECT_TRUE(es.raycastAll(pl).empty());
+    holder->gameObject()->setActive(true);
+    EXPECT_EQ(es.raycastAll(pl), (Hits{leaf->gameObject()}));
+    img->setEnabled(false);
+    EXPECT_TRUE(es.raycastAll(pl).empty());
+    img->setEnabled(true);
+    holder->transform()->setLocalPosition(holder->transform()->localPosition() + Vector3(0, 200, 0));
+    EXPECT_TRUE(es.raycastAll(pl).empty());
+    EXPECT_EQ(es.raycastAll(pl + Vector2(0, 200)), (Hits{leaf->gameObject()}));
+
+    // Reparenting under A, destroying.
+    leaf->transform()->setParent(a->transform(), false);
+    leaf->setAnchoredPosition({0, 0});
+    EXPECT_EQ(es.raycastAll(pa), (Hits{leaf->gameObject(), A, L}));
+    destroyImmediate(leaf->gameObject());
+    EXPECT_EQ(es.raycastAll(pa), (Hits{A, L}));
+    // A second canvas enabled and a canvas disabled.
+    Canvas* top = ui_test::canvas("Top", 2);
+    rect("Cover", top->transform(), {2000, 2000})->gameObject()->addComponent<Image>();
+    frame();
+    EXPECT_EQ(es.raycastAll(pa).size(), 3u);
+    top->setEnabled(false);
+    EXPECT_EQ(es.raycastAll(pa), (Hits{A, L}));
+}
+
+TEST_F(EventSystemTest, RightAndMiddleMouseButtonsArePointersOfTheirOwnWithTheirButton) {
+    std::vector<std::string> got;
+    auto* trigger = a->gameObject()->addComponent<EventTrigger>();
+    for (auto [type, name] : {std::pair{EventTriggerType::PointerDown, "down"}, std::pair{EventTriggerType::PointerUp, "up"},
+                              std::pair{EventTriggerType::PointerClick, "click"}})
+        trigger->add(type, [&got, name = std::string(name)](PointerEventData& e) {
+            got.push_back(name + ":" + std::to_string(e.button) + ":" + std::to_string(e.pointerId));
+        });
+    auto* button = a->gameObject()->addComponent<Button>();
+    int clicks = 0;
+    button->addOnClick([&] { ++clicks; });
+    Input::setMouseAsTouch(false);
+    const Vector2 c = centreOf(a);
+    s.mouseMove(c).nextFrame().mouseDown(1, c).nextFrame().mouseUp(1, c).nextFrame().mouseDown(2, c).nextFrame();
+    frames(4);
+    EXPECT_EQ(got, (std::vector<std::string>{"down:1:-2", "up:1:-2", "click:1:-2", "down:2:-3"}));
+    EXPECT_EQ(clicks, 0);  // a button answers the left button only
+    EXPECT_NE(button->currentTint(), button->colors.pressed);
+    // The middle button held while the left one clicks: two pointers, each its own press.
+    got.clear();
+    s.mouseDown(0, c).nextFrame().mouseUp(0, c).nextFrame().mouseUp(2, c).nextFrame();
+    frames(3);
+    EXPECT_EQ(got, (std::vector<std::string>{"down:0:-1", "up:0:-1", "click:0:-1", "up:2:-3", "click:2:-3"}));
+    EXPECT_EQ(clicks, 1);
+    Input::setMouseAsTouch(true);
 }
 
 }  // namespace
