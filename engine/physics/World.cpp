@@ -406,7 +406,10 @@ void World::buildShape(ColliderState* cs) {
             cs->meshArrays = std::make_unique<btTriangleIndexVertexArray>(
                 static_cast<int>(cs->meshIndices.size() / 3), cs->meshIndices.data(), 3 * static_cast<int>(sizeof(int32_t)),
                 static_cast<int>(v.size()), cs->meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
-            cs->shape = std::make_unique<btBvhTriangleMeshShape>(cs->meshArrays.get(), true);
+            // Built once here. Full-precision tree nodes (64 bytes a node against 16 quantized,
+            // about 1.3 MB for 10,000 triangles): every cast and every body's query walks the
+            // tree without unpacking its bounds first.
+            cs->shape = std::make_unique<btBvhTriangleMeshShape>(cs->meshArrays.get(), false);
             break;
         }
     }
