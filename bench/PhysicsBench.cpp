@@ -23,12 +23,14 @@ struct Scene {
     std::vector<RigidBody*> boxes;
 };
 
-// 50 × 100 cells of 1 unit: 10,000 triangles. The boxes settle for a second first.
+// 50 × 100 cells of 5 units, 10,000 triangles, like the road's: its nodes are 5 units apart, so
+// a kart stands on one to four cells. The bumps are stretched to match, for road-like slopes.
+// The boxes settle for a second first.
 Scene makeScene() {
     Runtime::instance().reset();
     Log::setEcho(false);
     Scene scene;
-    const physics_test::TerrainMesh terrain = physics_test::makeTerrain(50, 100, 1.0f);
+    const physics_test::TerrainMesh terrain = physics_test::makeTerrain(50, 100, 5.0f, 5.0f);
     GameObject::create("Road")->addComponent<MeshCollider>()->setMesh(terrain.vertices, terrain.indices);
     for (int i = 0; i < 8; ++i) {
         GameObject* go = GameObject::create("Kart");

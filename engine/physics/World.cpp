@@ -51,6 +51,11 @@ ObjectTag* tagOf(const btCollisionObject* o) { return o ? static_cast<ObjectTag*
 
 bool isDynamic(const BodyState* b) { return b && !b->kinematic; }
 
+// A collider on its body's own node with no centre offset: its pose is the body's.
+bool atBodyOrigin(const ColliderState* cs, const Transform* node) {
+    return cs->owner->transform() == node && cs->owner->center() == Vector3(0.0f);
+}
+
 bool finitePose(const Vector3& p, const Quaternion& q) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.x) && std::isfinite(q.y) &&
            std::isfinite(q.z) && std::isfinite(q.w);
@@ -64,11 +69,14 @@ bool refuseNonFinitePose(Transform* node, const Vector3& lastPosition, const Qua
     return true;
 }
 
-// The collider of a manifold side: the object's own, or the compound child at `index`.
+// The collider of a manifold side: the object's own, or the compound child at `index`. A body
+// of one solid collider has it alone, whatever the index (its shape may be the body's own).
 ColliderState* colliderOf(const ObjectTag* tag, int index) {
     if (!tag) return nullptr;
     if (tag->collider) return tag->collider;
-    if (!tag->body || index < 0 || index >= static_cast<int>(tag->body->children.size())) return nullptr;
+    if (!tag->body) return nullptr;
+    if (tag->body->children.size() == 1) return tag->body->children[0];
+    if (index < 0 || index >= static_cast<int>(tag->body->children.size())) return nullptr;
     return tag->body->children[static_cast<size_t>(index)];
 }
 
@@ -398,7 +406,10 @@ void World::buildShape(ColliderState* cs) {
             cs->meshArrays = std::make_unique<btTriangleIndexVertexArray>(
                 static_cast<int>(cs->meshIndices.size() / 3), cs->meshIndices.data(), 3 * static_cast<int>(sizeof(int32_t)),
                 static_cast<int>(v.size()), cs->meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
-            cs->shape = std::make_unique<btBvhTriangleMeshShape>(cs->meshArrays.get(), true);
+            // Built once here. Full-precision tree nodes (64 bytes a node against 16 quantized,
+            // about 1.3 MB for 10,000 triangles): every cast and every body's query walks the
+            // tree without unpacking its bounds first.
+            cs->shape = std::make_unique<btBvhTriangleMeshShape>(cs->meshArrays.get(), false);
             break;
         }
     }
@@ -483,10 +494,17 @@ void World::rebuildBody(BodyState* body) {
         body->children.push_back(cs.get());
         body->layerBits |= 1u << cs->layer;
     }
+    // The compound gives the mass properties and the sweep size either way. A lone collider at
+    // the body's origin is the body's shape itself: Bullet then skips the compound's per-child
+    // pass in every collision and cast.
     btCollisionShape* shape = compound.get();
+    btCollisionShape* collisionShape = shape;
     if (body->children.empty()) {
         if (!body->placeholder) body->placeholder = std::make_unique<btSphereShape>(0.05f);
         shape = body->placeholder.get();
+        collisionShape = shape;
+    } else if (body->children.size() == 1 && atBodyOrigin(body->children[0], node)) {
+        collisionShape = body->children[0]->shape.get();
     }
     body->compound = std::move(compound);
 
@@ -496,7 +514,7 @@ void World::rebuildBody(BodyState* body) {
         shape->calculateLocalInertia(mass, inertia);
         if (!(inertia.length2() > 0)) inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.25f);
     }
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, collisionShape, inertia);
     info.m_startWorldTransform = pose;
     info.m_linearDamping = 0;
     info.m_angularDamping = 0;
@@ -585,8 +603,8 @@ void World::refreshPoses() {
             const btTransform inverseNode = btTransform(toBt(rotation), toBt(position)).inverse();
             bool changed = false;
             for (ColliderState* cs : b->children) {
+                if (atBodyOrigin(cs, node)) continue;
                 Transform* t = cs->owner->transform();
-                if (t == node && cs->owner->center() == Vector3(0.0f)) continue;
                 const btTransform local =
                     inverseNode * btTransform(toBt(t->rotation()), toBt(t->transformPoint(cs->owner->center())));
                 if (!sameTransform(local, cs->local)) {
@@ -954,7 +972,7 @@ struct NearestHits : btCollisionWorld::RayResultCallback {
         const ObjectTag* tag = tagOf(r.m_collisionObject);
         ColliderState* cs = nullptr;
         if (tag && tag->collider) cs = tag->collider;
-        else if (tag && r.m_localShapeInfo) cs = colliderOf(tag, r.m_localShapeInfo->m_triangleIndex);
+        else if (tag) cs = colliderOf(tag, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         if (!cs || !options->mask.contains(cs->layer)) return m_closestHitFraction;
         if (options->only && cs->owner != options->only) return m_closestHitFraction;
         // A ray that starts inside a convex shape does not hit it.

@@ -17,8 +17,9 @@ struct ColliderState;
 
 std::array<uint32_t, kLayerCount>& layerMatrix();
 
-// What a Bullet collision object stands for: a body (its solid colliders as one compound) or
-// one collider (static, or a trigger moving with its body).
+// What a Bullet collision object stands for: a body (its solid colliders as one compound, or
+// its lone collider at its origin as it is) or one collider (static, or a trigger moving with
+// its body).
 struct ObjectTag {
     BodyState* body = nullptr;
     ColliderState* collider = nullptr;
@@ -50,7 +51,7 @@ struct ColliderState {
 struct BodyState {
     RigidBody* owner = nullptr;
     std::unique_ptr<btRigidBody> rb;
-    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCompoundShape> compound;  // the body's shape, unless a lone collider at its origin is
     std::unique_ptr<btSphereShape> placeholder;  // for a body without solid colliders
     std::vector<ColliderState*> children;        // solid colliders, in compound order
     std::vector<ColliderState*> triggers;

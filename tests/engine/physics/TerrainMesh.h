@@ -1,6 +1,7 @@
 #pragma once
 // A bumpy rectangle of ground as a triangle mesh, centred on the origin: cellsX × cellsZ quads
-// of two triangles each.
+// of two triangles each. The bumps are 0.3 high; `bumpLength` stretches them along the ground
+// (1: about 9 units from crest to crest along x).
 
 #include "engine/core/Types.h"
 
@@ -15,7 +16,7 @@ struct TerrainMesh {
     std::vector<int32_t> indices;
 };
 
-inline TerrainMesh makeTerrain(int cellsX, int cellsZ, float cellSize) {
+inline TerrainMesh makeTerrain(int cellsX, int cellsZ, float cellSize, float bumpLength = 1.0f) {
     TerrainMesh m;
     const float halfX = cellSize * static_cast<float>(cellsX) * 0.5f;
     const float halfZ = cellSize * static_cast<float>(cellsZ) * 0.5f;
@@ -23,7 +24,7 @@ inline TerrainMesh makeTerrain(int cellsX, int cellsZ, float cellSize) {
         for (int x = 0; x <= cellsX; ++x) {
             const float px = -halfX + cellSize * static_cast<float>(x);
             const float pz = -halfZ + cellSize * static_cast<float>(z);
-            m.vertices.emplace_back(px, 0.3f * std::sin(px * 0.7f) * std::cos(pz * 0.5f), pz);
+            m.vertices.emplace_back(px, 0.3f * std::sin(px * 0.7f / bumpLength) * std::cos(pz * 0.5f / bumpLength), pz);
         }
     }
     const int row = cellsX + 1;
