@@ -51,6 +51,8 @@ void Kart::awake() {
     }
     wallDetector = WallCollision::CreateFromType(wallCollisionProps.wallDetectionType);
     m_normalBotTagName = KorvaneHelper::SystemHelper::getEnumName(eTag::NormalBot);
+    m_raceObjectTagName = KorvaneHelper::SystemHelper::getEnumName(eTag::RaceObject);
+    m_kartBoxTriggers.reserve(8);
 }
 
 void Kart::start() { grounded = true; }
