@@ -217,11 +217,15 @@ private:
     int32_t cast(const engine::Vector3& origin, const engine::Vector3& direction, float length);
     bool isOwnNode(const engine::Transform* node) const;
     static float finiteOrZero(float v);
+    engine::Vector3 rotatorPoint(const engine::Vector3& local) const {
+        return engine::Vector3(m_rotatorMatrix * engine::Vector4(local, 1.0f));
+    }
     engine::Routine coSpinCycle(SpinAxis axis, int32_t count);
     void endSpinCycle();
     void watchKartBox(const engine::ColliderInfo& other);
     bool wallTest(const engine::ContactPoint& c);
 
+    engine::Matrix4 m_rotatorMatrix{1.0f};
     engine::RoutineHandle m_spinRoutine;
     std::vector<int32_t> m_kartBoxTriggers;
     std::string m_raceObjectTagName;
