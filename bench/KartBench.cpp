@@ -72,7 +72,8 @@ BENCHMARK(BM_KartFrameWithOneFixedStep);
 // Eight default karts lapping the generated oval under road followers (drifts, boosts, walls
 // and kart-to-kart contacts included) for 3 minutes of race time after 5 s of warm-up, one
 // physics step per frame. Goal: 10,000 steps per second (200 times real time at 50 Hz) and no
-// allocation per step.
+// allocation per step. The argument casts one wheel per step, as the game's race cars do (its
+// settings' oneWheelCastPerFrame), instead of the default template's every wheel.
 void Race8Karts(benchmark::State& state) {
     Runtime::instance().reset();
     Log::setEcho(false);
@@ -83,6 +84,7 @@ void Race8Karts(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    for (Kart* kart : race.karts()) kart->oneWheelCastPerFrame = state.range(0) != 0;
     race.run(5.0f);
     constexpr int64_t kSteps = 3 * 60 * 50;
     const uint64_t before = bench::allocationCount();
@@ -100,6 +102,6 @@ void Race8Karts(benchmark::State& state) {
     Runtime::instance().reset();
     GameRoadPathTool::clearInstance();
 }
-BENCHMARK(Race8Karts)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Race8Karts)->Arg(0)->Arg(1)->ArgName("oneWheelCastPerFrame")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
