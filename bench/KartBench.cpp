@@ -9,6 +9,9 @@
 #include "engine/physics/Physics.h"
 #include "kart/physics/Kart.h"
 #include "kart/physics/KartTemplate.h"
+#include "race/sim/KartRace.h"
+#include "race/track/GameRoadPathTool.h"
+#include "engine/scene/Resources.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,5 +68,40 @@ void BM_KartFrameWithOneFixedStep(benchmark::State& state) {
     Runtime::instance().reset();
 }
 BENCHMARK(BM_KartFrameWithOneFixedStep);
+
+// Eight default karts lapping the generated oval under road followers (drifts, boosts, walls
+// and kart-to-kart contacts included) for 3 minutes of race time after 5 s of warm-up, one
+// physics step per frame. Goal: 10,000 steps per second (200 times real time at 50 Hz) and no
+// allocation per step. The argument casts one wheel per step, as the game's race cars do (its
+// settings' oneWheelCastPerFrame), instead of the default template's every wheel.
+void Race8Karts(benchmark::State& state) {
+    Runtime::instance().reset();
+    Log::setEcho(false);
+    Resources::setRootFolder(KART_SOURCE_DIR);
+    KartRace race;
+    std::string error;
+    if (!race.build({.track = "oval", .karts = 8, .seed = 1}, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (Kart* kart : race.karts()) kart->oneWheelCastPerFrame = state.range(0) != 0;
+    race.run(5.0f);
+    constexpr int64_t kSteps = 3 * 60 * 50;
+    const uint64_t before = bench::allocationCount();
+    int64_t steps = 0;
+    for (auto _ : state) {
+        for (int64_t i = 0; i < kSteps; ++i) race.step();
+        steps += kSteps;
+    }
+    state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_step"] =
+        benchmark::Counter(static_cast<double>(bench::allocationCount() - before) / static_cast<double>(steps));
+    int32_t laps = 0;
+    for (const RoadFollower* f : race.followers()) laps += f->laps();
+    state.counters["laps"] = benchmark::Counter(static_cast<double>(laps));
+    Runtime::instance().reset();
+    GameRoadPathTool::clearInstance();
+}
+BENCHMARK(Race8Karts)->Arg(0)->Arg(1)->ArgName("oneWheelCastPerFrame")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

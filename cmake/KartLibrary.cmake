@@ -23,9 +23,13 @@ function(kart_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_EXTERNAL})
 endfunction()
 
-# kart_add_test(NAME SOURCES ... DEPS ...): one GoogleTest binary, registered with CTest.
+# kart_add_test(NAME SOURCES ... DEPS ... [TIMEOUT seconds]): one GoogleTest binary, registered
+# with CTest; each test may take TIMEOUT seconds (120 unless given).
 function(kart_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # Under the sanitizers, leaks inside the GL, X and D-Bus libraries (also of the game binary
@@ -34,5 +38,5 @@ function(kart_add_test name)
   if(KART_SANITIZE)
     set(test_env ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan-gl.supp:print_suppressions=0")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${test_env})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${test_env})
 endfunction()

@@ -51,6 +51,8 @@ void Kart::awake() {
     }
     wallDetector = WallCollision::CreateFromType(wallCollisionProps.wallDetectionType);
     m_normalBotTagName = KorvaneHelper::SystemHelper::getEnumName(eTag::NormalBot);
+    m_raceObjectTagName = KorvaneHelper::SystemHelper::getEnumName(eTag::RaceObject);
+    m_kartBoxTriggers.reserve(8);
 }
 
 void Kart::start() { grounded = true; }
@@ -351,7 +353,7 @@ void Kart::castWheelContact(size_t i, eWheelSmokeParticle& smoke) {
 void Kart::castKartGround(size_t i, int32_t& hitCount) {
     KartWheel* w = wheels[i];
     if (!w || i >= stableWheelPoints.size()) return;
-    const Vector3 origin = rotator->transformPoint(stableWheelPoints[i]);
+    const Vector3 origin = rotatorPoint(stableWheelPoints[i]);
     const int32_t n = cast(origin, -upDir, w->suspensionDistance);
     engine::RaycastHit hit;
     if (!EvaluateGroundHits(hits, n, hit)) return;
@@ -391,12 +393,15 @@ void Kart::GroundCheck() {
     compression = 0.0f;
     maxGroundFriction = maxGroundSpeed = 1.0f;
 
+    // The rotator's matrix once for the corner points and the wheels' cast origins (the same
+    // product its transformPoint would make for each).
+    m_rotatorMatrix = rotator->localToWorldMatrix();
     const Vector3 s = cornerCastSize;
     const Vector3 o = cornerCastOffset;
-    cornerCastPoints[0] = rotator->transformPoint({o.x + s.x / 2, o.y + s.y, o.z + s.z / 2});
-    cornerCastPoints[1] = rotator->transformPoint({o.x - s.x / 2, o.y + s.y, o.z + s.z / 2});
-    cornerCastPoints[2] = rotator->transformPoint({o.x - s.x / 2, o.y + s.y, o.z - s.z / 2});
-    cornerCastPoints[3] = rotator->transformPoint({o.x + s.x / 2, o.y + s.y, o.z - s.z / 2});
+    cornerCastPoints[0] = rotatorPoint({o.x + s.x / 2, o.y + s.y, o.z + s.z / 2});
+    cornerCastPoints[1] = rotatorPoint({o.x - s.x / 2, o.y + s.y, o.z + s.z / 2});
+    cornerCastPoints[2] = rotatorPoint({o.x - s.x / 2, o.y + s.y, o.z - s.z / 2});
+    cornerCastPoints[3] = rotatorPoint({o.x + s.x / 2, o.y + s.y, o.z - s.z / 2});
 
     const int32_t wheelCount = static_cast<int32_t>(wheels.size());
     curWheelCast = wheelCount > 0 ? ((curWheelCast % wheelCount) + wheelCount) % wheelCount : 0;

@@ -12,12 +12,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsEvents.h"
 #include "kart/physics/KartEnums.h"
 #include "kart/physics/KartEvents.h"
 #include "kart/physics/KartPresets.h"
 #include "kart/physics/KartWheel.h"
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +28,7 @@
 namespace DrovaneKartPhysics {
 
 class Kart final : public engine::Component,
+                   public engine::PhysicsListener,
                    public IKart,
                    public KartDimensionsPreset,
                    public KartSpeedPreset,
@@ -98,7 +102,7 @@ public:
     bool validBoost = true;
     float wallBounceTurn = 0.0f;
     float wallHitTime = 0.0f;
-    WallCollision wallDetector;
+    std::unique_ptr<WallCollision> wallDetector;
     float m_accelInput = 0.0f;
     float m_brakeInput = 0.0f;
     float m_steerInput = 0.0f;
@@ -170,11 +174,38 @@ public:
 
     // The physics step (run by the engine at every fixed step).
     void physicsStep();
+    // The frame routine (run once a frame): jump, drift start and side, the boost scheme's
+    // button rules. Nothing while frozen.
+    void frameUpdate();
+
+    // ---- contacts, walls and spin-out ----
+    // Ends the drift and its boosts and spins the kart `count` times about the axis (a routine
+    // advancing once per physics step); nothing while spinning out already.
+    void SpinOut(SpinAxis axis, int32_t count);
+    // The game's entry: integer part of min(force / maxSpeed, 1) x the settings' maximum spin
+    // count turns about the yaw axis, with the spin-out effect; a non-finite force gives none.
+    void spinOut(float force);
+    // Shows the spin-out effect through the installed loader (none by default).
+    void loadSpinOutEffect(int32_t spinCount);
+    using SpinOutEffectLoader = std::function<void(Kart& kart, int32_t spinCount)>;
+    static void setSpinOutEffectLoader(SpinOutEffectLoader loader);
+
+    void onContactBegin(const engine::Contact& contact) override;
+    void onContactStay(const engine::Contact& contact) override;
+    // The trigger watch: the kart box colliders (layer KartBoxCollider) the kart overlaps,
+    // kept by instance id; isKartBoxTrigger is "any left". An exit removes its box, also when
+    // the box was destroyed or disabled.
+    void onTriggerEnter(const engine::ColliderInfo& other) override;
+    void onTriggerStay(const engine::ColliderInfo& other) override;
+    void onTriggerExit(const engine::ColliderInfo& other) override;
+    int32_t kartBoxTriggerCount() const { return static_cast<int32_t>(m_kartBoxTriggers.size()); }
 
 protected:
     void awake() override;
     void start() override;
     void fixedUpdate() override { physicsStep(); }
+    void update() override { frameUpdate(); }
+    void onEnable() override;
 
 private:
     void driveForce(float q, float T);
@@ -186,6 +217,18 @@ private:
     int32_t cast(const engine::Vector3& origin, const engine::Vector3& direction, float length);
     bool isOwnNode(const engine::Transform* node) const;
     static float finiteOrZero(float v);
+    engine::Vector3 rotatorPoint(const engine::Vector3& local) const {
+        return engine::Vector3(m_rotatorMatrix * engine::Vector4(local, 1.0f));
+    }
+    engine::Routine coSpinCycle(SpinAxis axis, int32_t count);
+    void endSpinCycle();
+    void watchKartBox(const engine::ColliderInfo& other);
+    bool wallTest(const engine::ContactPoint& c);
+
+    engine::Matrix4 m_rotatorMatrix{1.0f};
+    engine::RoutineHandle m_spinRoutine;
+    std::vector<int32_t> m_kartBoxTriggers;
+    std::string m_raceObjectTagName;
 };
 
 }  // namespace DrovaneKartPhysics

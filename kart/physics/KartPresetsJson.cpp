@@ -55,7 +55,7 @@ Json write(const WallDetectProps& v) {
     return Json{{"wallDetectionType", write(v.wallDetectionType)},
                 {"wallDotLimit", v.wallDotLimit},
                 {"wallMask", write(v.wallMask)},
-                {"wallTag", v.wallTag}};
+                {"wallTag", write(v.wallTag)}};
 }
 
 }  // namespace

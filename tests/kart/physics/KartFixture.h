@@ -51,6 +51,14 @@ protected:
     }
     void seconds(float s) { steps(static_cast<int>(std::lround(s / dt()))); }
 
+    // Holds the drift button without a hop on a kart standing still, so that a drift set by
+    // hand runs on under the frame routine.
+    static void holdDriftAtStandstill(Kart* k) {
+        k->canJump = false;
+        k->minDriftSpeed = -1000.0f;
+        k->SetDrift(true);
+    }
+
     // Forward speed in the rotator's axes.
     static float forwardSpeed(const Kart* k) {
         return glm::dot(k->rb->velocity(), k->rotator->forward());

@@ -144,6 +144,7 @@ TEST_F(KartTest, ManualSchemeFillsWhileDriftingAndHeldButtonMovesBoostIntoTheRes
     bool boosting = true;
     k->driftingCallback = [&](bool g) { gained = g; };
     k->boostingCallback = [&](bool b) { boosting = b; };
+    holdDriftAtStandstill(k);
     k->drifting = true;
     k->driftDir = 1;
     steps(50);
@@ -170,6 +171,7 @@ TEST_F(KartTest, DriftManualFailsWhenTheChargeReachesOne) {
     k->boostType = KartBoostType::DriftManual;
     int fails = 0;
     k->boostFailEvent.AddListener([&] { ++fails; });
+    holdDriftAtStandstill(k);
     k->drifting = true;
     k->driftDir = -1;
     seconds(0.5f);

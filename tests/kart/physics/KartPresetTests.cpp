@@ -52,7 +52,7 @@ TEST_F(KartTest, MissingPresetLeavesItsGroupAndWallsKeepTheWallTest) {
     control->LoadWallsPreset(&walls);
     EXPECT_EQ(k->wallCollisionProps.wallDetectionType, WallCollision::CollisionType::Tag);
     EXPECT_FLOAT_EQ(k->wallFriction, 2.0f);
-    EXPECT_EQ(k->wallDetector.type, WallCollision::CollisionType::Normal) << "chosen on waking";
+    EXPECT_EQ(k->wallDetector->type(), WallCollision::CollisionType::Normal) << "chosen on waking";
     KartSpeedPreset saved;
     control->SaveSpeedPreset(&saved);
     EXPECT_FLOAT_EQ(saved.maxSpeed, 55.0f);

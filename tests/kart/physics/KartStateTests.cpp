@@ -214,6 +214,7 @@ TEST_F(KartTest, BoostOperationsPerScheme) {
 TEST_F(KartTest, DriftAutoEarnsBoostsWhileDriftingAndZeroIntervalStaysSane) {
     Kart* k = makeKart();
     steps(3);
+    holdDriftAtStandstill(k);
     k->drifting = true;
     k->driftDir = 1;
     k->autoBoostInterval = 1.0f;

@@ -1,0 +1,123 @@
+// kartsim: default karts racing a generated track, headless.
+//
+//   kartsim [--track oval|eight|flat] [--karts N] [--seconds S] [--seed N]
+//           [--throttle A] [--brake B] [--steer S]
+//   kartsim --help
+//
+// Prints one line per kart, "kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s>
+// lap <t>", then "hash <hex>" of those lines. Results go to stdout, the engine's console and
+// problems to stderr; the exit status is 0 on success and 1 on any failure, a usage error
+// included.
+#include "race/sim/KartRace.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+
+constexpr const char* kUsage =
+    "usage: kartsim [options]\n"
+    "  --track oval|eight|flat  the generated oval (default), the figure-eight, or a flat plane\n"
+    "  --karts N                karts on the grid, 1 to 10 (default 8)\n"
+    "  --seconds S              game seconds to run, 0 to 3600 (default 60)\n"
+    "  --seed N                 seed of the random generator (default 1)\n"
+    "  --throttle A, --brake B, --steer S\n"
+    "                           fixed inputs (0..1, 0..1, -1..1) in place of the road follower;\n"
+    "                           a flat plane has no road and drives fixed inputs, full throttle\n"
+    "                           unless given\n"
+    "  --help                   print this help\n"
+    "Prints one line per kart: kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s> lap <t>\n"
+    "(position and velocity as hex floats, the speed along the kart's forward axis and its best\n"
+    "lap time in seconds, 0 before a whole lap), then a hash of those lines. The exit status is\n"
+    "0 on success and 1 on any failure.\n";
+
+int usageError(const std::string& message) {
+    std::cerr << "kartsim: " << message << "\n" << "try 'kartsim --help'\n";
+    return kFailed;
+}
+
+std::optional<float> parseFloat(std::string_view text) {
+    float value = 0.0f;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+template <class Int>
+std::optional<Int> parseInt(std::string_view text) {
+    Int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    KartRaceOptions options;
+    float seconds = 60.0f;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return kOk;
+        }
+        if (arg.rfind("--", 0) != 0) return usageError("unexpected argument '" + std::string(arg) + "'");
+        if (i + 1 >= argc) return usageError(std::string(arg) + " needs a value");
+        const std::string_view value = argv[++i];
+        const std::string bad = "bad value '" + std::string(value) + "' for " + std::string(arg);
+        if (arg == "--track") {
+            if (value != "oval" && value != "eight" && value != "flat") return usageError("unknown track '" + std::string(value) + "' (oval, eight or flat)");
+            options.track = std::string(value);
+        } else if (arg == "--karts") {
+            const auto n = parseInt<int32_t>(value);
+            if (!n || *n < 1 || *n > KartRace::kMaxKarts) return usageError(bad + " (1 to 10)");
+            options.karts = *n;
+        } else if (arg == "--seconds") {
+            const auto s = parseFloat(value);
+            if (!s || *s < 0.0f || *s > 3600.0f) return usageError(bad + " (0 to 3600)");
+            seconds = *s;
+        } else if (arg == "--seed") {
+            const auto n = parseInt<uint64_t>(value);
+            if (!n) return usageError(bad);
+            options.seed = *n;
+        } else if (arg == "--throttle" || arg == "--brake") {
+            const auto a = parseFloat(value);
+            if (!a || *a < 0.0f || *a > 1.0f) return usageError(bad + " (0 to 1)");
+            (arg == "--throttle" ? options.throttle : options.brake) = *a;
+        } else if (arg == "--steer") {
+            const auto s = parseFloat(value);
+            if (!s || *s < -1.0f || *s > 1.0f) return usageError(bad + " (-1 to 1)");
+            options.steer = *s;
+        } else {
+            return usageError("unknown option '" + std::string(arg) + "'");
+        }
+    }
+
+    // The report alone goes to stdout.
+    engine::Log::setSink([](engine::LogType type, std::string_view text) {
+        std::cerr << engine::logTypeName(type) << ": " << text << "\n";
+    });
+    engine::Runtime::instance().reset();
+    KartRace race;
+    std::string error;
+    if (!race.build(options, error)) {
+        std::cerr << "kartsim: " << error << "\n";
+        return kFailed;
+    }
+    race.run(seconds);
+    std::cout << race.report();
+    std::cout.flush();
+    return std::cout ? kOk : kFailed;
+}
