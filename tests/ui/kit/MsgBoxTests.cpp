@@ -80,14 +80,21 @@ TEST_F(MsgBoxTest, TwoFingersOnOkAndCancelInOneFrameAnswerOnce) {
 }
 
 TEST_F(MsgBoxTest, ATapDuringAMotionReachesNothingBelow) {
+    // B's own content is small and away from A's centre: only its blocker covers A.
+    UIWindowTemplate("UI/Test/Small").size({40, 40}).offset({200, 100}).regist<UIWindow>();
     int clicks = 0;
     UIWindow* a = open("A", kStill);
     auto* button = a->transform()->find("Content")->gameObject()->addComponent<engine::Button>();
     button->addOnClick([&] { ++clicks; });
-    open("B", kAnimated, eInactive::None);  // mid-open: its blocker covers A
+    open("B", "UI/Test/Small", eInactive::None);
+    frame(0.02f);
     ASSERT_TRUE(engine::ui_gestures::tap("MainCanvas/SafeArea0/A/Content"));
     frames(2, 0.02f);
-    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(clicks, 0) << "B is mid-open";
+    settleNow();
+    ASSERT_TRUE(engine::ui_gestures::tap("MainCanvas/SafeArea0/A/Content"));
+    frames(2, 0.02f);
+    EXPECT_EQ(clicks, 1) << "once B's open ended its blocker is down";
 }
 
 TEST_F(MsgBoxTest, BackAnswersCancelOrCentre) {
