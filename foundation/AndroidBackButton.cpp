@@ -58,6 +58,8 @@ void AndroidBackButton::back() {
 }
 
 void AndroidBackButton::update() {
+    // A duplicate service left in a scene stays deaf: one press, one action.
+    if (getInstance<AndroidBackButton>() != this) return;
     if (!m_ready || !engine::Input::getKeyDown(engine::KeyCode::Escape) || ask(s_tutorial)) return;
     resetReady();
     back();

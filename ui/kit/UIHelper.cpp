@@ -62,7 +62,7 @@ void UIHelper::Dispose(bool disposing) {
 }
 
 void UIHelper::onApplicationPause(bool paused) {
-    if (!paused) return;
+    if (!paused || getInstance<UIHelper>() != this) return;
     if (isNotShowPauseMsg) isNotShowPauseMsg = false;
     else openPauseMsgBox();
 }

@@ -148,3 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace kit_tests
+
+namespace kit_tests {
+
+TEST_F(KitTest, ADuplicateServiceLeavesOnePressOneAction) {
+    engine::GameObject::create("SecondBackKey")->addComponent<AndroidBackButton>();
+    open("A", kStill, eInactive::None);
+    open("B", kStill, eInactive::None);
+    pressBack();
+    frames(2, 0.1f);
+    EXPECT_EQ(ui->windowCount(), 1);
+}
+
+}  // namespace kit_tests

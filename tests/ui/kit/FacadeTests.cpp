@@ -42,17 +42,18 @@ class PausingUIHelper : public UIHelper {
 public:
     int pauseBoxes = 0;
     void openPauseMsgBox() override { ++pauseBoxes; }
-    void pause(bool paused) { onApplicationPause(paused); }
 };
 
 TEST_F(KitTest, OneBackgroundPauseIsSwallowedWhenAsked) {
+    engine::destroyImmediate(ui->gameObject());
     auto* helper = engine::GameObject::create("Other")->addComponent<PausingUIHelper>();
+    ASSERT_EQ(UIHelper::getInstance<PausingUIHelper>(), helper);
     helper->isNotShowPauseMsg = true;
-    helper->pause(true);
+    engine::Runtime::instance().setApplicationPaused(true);
     EXPECT_EQ(helper->pauseBoxes, 0);
     EXPECT_FALSE(helper->isNotShowPauseMsg);
-    helper->pause(false);
-    helper->pause(true);
+    engine::Runtime::instance().setApplicationPaused(false);
+    engine::Runtime::instance().setApplicationPaused(true);
     EXPECT_EQ(helper->pauseBoxes, 1);
 }
 
