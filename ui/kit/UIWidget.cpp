@@ -17,7 +17,8 @@ void UIWidget::initialize(UIWidgetData& data) {
 void UIWidget::open() { gameObject()->setActive(true); }
 
 void UIWidget::onClose(float delay) {
-    if (delay <= 0.0f) {
+    // A hidden widget runs no routine: it closes at once.
+    if (delay <= 0.0f || !gameObject()->activeInHierarchy()) {
         onClose();
         return;
     }

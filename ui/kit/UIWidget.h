@@ -65,7 +65,7 @@ public:
     virtual void open();
     virtual void onClose() {}
     // After `delay` seconds of game time, with the blocker up (and one back-key block) meanwhile;
-    // at once for 0 or less.
+    // at once for 0 or less, and for a hidden widget (it runs no routine).
     void onClose(float delay);
     virtual void refresh() {}
     virtual void onAnimationOpenEndEvent() {}

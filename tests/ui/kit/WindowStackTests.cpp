@@ -233,3 +233,20 @@ TEST_F(KitTest, MotionsSetOnlyChanges) {
 }
 
 }  // namespace kit_tests
+
+namespace kit_tests {
+
+TEST_F(KitTest, ADelayedCloseOfAHiddenWindowClosesItAtOnce) {
+    open("A");
+    settle();
+    open("B");
+    settle();
+    clearLogs();
+    ui->closeWindow("A", 0.5f);
+    EXPECT_FALSE(ui->isOpenWindow("A"));
+    EXPECT_EQ(stack(), std::vector<std::string>{"B"});
+    EXPECT_TRUE(logsOf(engine::LogType::Error).empty());
+    EXPECT_EQ(AndroidBackButton::blockReferenceCount(), 0);
+}
+
+}  // namespace kit_tests
