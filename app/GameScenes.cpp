@@ -24,10 +24,13 @@
 #include "foundation/Logx.h"
 #include "foundation/UISceneLoader.h"
 
+#include "foundation/AndroidBackButton.h"
 #include "foundation/SceneHelper.h"
-#include "foundation/UIHelper.h"
+#include "foundation/Tag.h"
 #include "foundation/UIScene.h"
 #include "foundation/WorldScene.h"
+
+#include "ui/kit/UIHelper.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -64,6 +67,7 @@ void buildServices() {
                                        .child(engine::Builder("MsgHelper").with<GameMsgHelper>())
                                        .child(engine::Builder("PlayerPrefsHelper").with<GamePlayerPrefsHelper>())
                                        .child(engine::Builder("UIHelper").with<KorvaneHelper::UIHelper>())
+                                       .child(engine::Builder("AndroidBackButton").with<KorvaneHelper::AndroidBackButton>())
                                        .child(engine::Builder("GameServer").with<GameServer>())
                                        .build();
 
@@ -78,7 +82,16 @@ void buildServices() {
     services->setActive(true);
 }
 
-void buildUIRoot() { engine::Builder("MainCanvas").layer(5).with<engine::Canvas>().with<KorvaneHelper::UIScene>().build(); }
+// The UI root on the main canvas; the message-box canvas, drawn above it, is built first so
+// that the root finds both when it wakes.
+void buildUIRoot() {
+    engine::Builder("MsgBoxCanvas")
+        .tag(KorvaneHelper::Tag::MsgBoxCanvas)
+        .layer(5)
+        .with<engine::Canvas>([](engine::Canvas& c) { c.setSortingOrder(10); })
+        .build();
+    engine::Builder("MainCanvas").tag(KorvaneHelper::Tag::MainCanvas).layer(5).with<engine::Canvas>().with<KorvaneHelper::UIScene>().build();
+}
 
 // A scene's two roots: the world root TWorld and the UI root on the main canvas.
 template <class TWorld>

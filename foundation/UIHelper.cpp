@@ -1,27 +1,25 @@
 #include "foundation/UIHelper.h"
 
-#include <string_view>
+#include "engine/core/Runtime.h"
 
 namespace KorvaneHelper {
 
 namespace {
 
-engine::Canvas* findRootCanvas(std::string_view name) {
-    for (engine::GameObject* root : engine::detail::rootObjects()) {
-        if (root->name() != name) continue;
-        if (engine::Canvas* canvas = root->getComponent<engine::Canvas>()) return canvas;
-    }
-    return nullptr;
+engine::Ref<engine::Component>& currentService() {
+    static engine::Ref<engine::Component> service;
+    static const bool hooked = [] {
+        engine::Runtime::instance().addResetHook([] { service.reset(); });
+        return true;
+    }();
+    (void)hooked;
+    return service;
 }
 
 }  // namespace
 
-void UIHelper::initCanvas() {
-    m_mainCanvas = findRootCanvas("MainCanvas");
-    m_msgBoxCanvas = findRootCanvas("MsgBoxCanvas");
-    engine::GameObject* camera = engine::GameObject::findWithTag("UICamera");
-    if (!camera) camera = engine::GameObject::findWithTag("MainCamera");
-    m_uiCamera = camera;
-}
+IUIHelper* IUIHelper::current() { return dynamic_cast<IUIHelper*>(currentService().get()); }
+
+void IUIHelper::setCurrent(engine::Component* service) { currentService() = service; }
 
 }  // namespace KorvaneHelper

@@ -1,40 +1,37 @@
 #pragma once
-// The UI service, on an object of the first scene. Each UI scene root asks it to find the
-// scene's canvases and UI camera when it wakes and to set the scene up when it starts; the
-// scene change disposes it with the UI root.
+// What the foundation needs of the UI service (the UI kit's facade, on an object of the first
+// scene): each UI scene root asks it to bind the scene's canvases and UI camera when it wakes,
+// to set the scene up when it starts, and to drop its per-scene state when the root is
+// disposed; the scene loaders keep the pause box away while a loading screen is up.
 //
-//   UIHelper::instance()->initCanvas();    // "MainCanvas", "MsgBoxCanvas", the UI camera
+//   if (IUIHelper* ui = IUIHelper::current()) ui->initCanvas();
+//   if (IUIHelper* ui = IUIHelper::current()) ui->isNotShowPauseMsg = true;
 
-#include "foundation/MonoSingleton.h"
-
-#include "engine/core/GameObject.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/ui/Canvas.h"
 
 namespace KorvaneHelper {
 
-class UIHelper : public MonoSingleton<UIHelper> {
+class IUIHelper {
 public:
-    // While true, the service does not open its pause message box (a loading screen is up).
+    virtual ~IUIHelper() = default;
+
+    // While true, the next background pause opens no pause box (it only clears the flag).
     bool isNotShowPauseMsg = false;
 
-    // Finds the scene's root canvases named "MainCanvas" and "MsgBoxCanvas" and the object
-    // tagged "UICamera" (or, when there is none, "MainCamera"). What is missing stays empty.
-    void initCanvas();
-    // Set-up of a new UI scene; empty here, the game's service fills it.
-    virtual void initScene() {}
-    // Disposes the service's message bus, window stack, panel registry and HUD registry;
-    // nothing is destroyed. None of these parts is held yet, so there is nothing to release.
-    virtual void Dispose() {}
+    // Binds the scene's canvas roots and the camera that renders the UI.
+    virtual void initCanvas() = 0;
+    // Set-up of a new UI scene.
+    virtual void initScene() = 0;
+    // Drops the per-scene state (message bus, window stack, panels, HUDs).
+    virtual void Dispose() = 0;
 
-    engine::Canvas* mainCanvas() const { return m_mainCanvas.get(); }
-    engine::Canvas* msgBoxCanvas() const { return m_msgBoxCanvas.get(); }
-    engine::GameObject* uiCamera() const { return m_uiCamera.get(); }
+    // The live UI service, or nullptr when there is none (or its object is gone).
+    static IUIHelper* current();
 
-private:
-    engine::Ref<engine::Canvas> m_mainCanvas;
-    engine::Ref<engine::Canvas> m_msgBoxCanvas;
-    engine::Ref<engine::GameObject> m_uiCamera;
+protected:
+    // The service registers its component when it wakes.
+    static void setCurrent(engine::Component* service);
 };
 
 }  // namespace KorvaneHelper

@@ -18,11 +18,11 @@ void UIScene::addResetHookOnce() {
 void UIScene::awake() {
     addResetHookOnce();
     s_instance = this;
-    if (!UIHelper::isNullInstance()) UIHelper::instance()->initCanvas();
+    if (IUIHelper* ui = IUIHelper::current()) ui->initCanvas();
 }
 
 void UIScene::initialize() {
-    if (!UIHelper::isNullInstance()) UIHelper::instance()->initScene();
+    if (IUIHelper* ui = IUIHelper::current()) ui->initScene();
     setActiveBlock(false, false);
 }
 
@@ -35,7 +35,7 @@ void UIScene::setActiveBlock(bool isBlock, bool isApplyAndroidBackButton) {
 
 void UIScene::Dispose(bool disposing) {
     if (disposing) {
-        if (!UIHelper::isNullInstance()) UIHelper::instance()->Dispose();
+        if (IUIHelper* ui = IUIHelper::current()) ui->Dispose();
         engine::GameObject* block = m_block.get();
         if (block && block->activeSelf()) AndroidBackButton::setActiveBlock(false);
     }

@@ -24,12 +24,12 @@ using KorvaneHelper::UISceneLoader;
 // ---------------------------------------------------------------- screens
 
 void UIGameSceneLoader::start() {
-    if (!KorvaneHelper::UIHelper::isNullInstance()) KorvaneHelper::UIHelper::instance()->isNotShowPauseMsg = true;
+    if (KorvaneHelper::IUIHelper* ui = KorvaneHelper::IUIHelper::current()) ui->isNotShowPauseMsg = true;
     if (engine::GameObject* debug = m_debug.get()) debug->setActive(KorvaneHelper::Debugx::isActive);
 }
 
 void UIGameSceneLoader::destroy() {
-    if (!KorvaneHelper::UIHelper::isNullInstance()) KorvaneHelper::UIHelper::instance()->isNotShowPauseMsg = false;
+    if (KorvaneHelper::IUIHelper* ui = KorvaneHelper::IUIHelper::current()) ui->isNotShowPauseMsg = false;
     UISceneLoader::destroy();
 }
 

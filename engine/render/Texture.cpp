@@ -19,9 +19,11 @@ namespace {
 
 std::atomic<uint64_t> g_nextTextureId{1};
 
+// Never destroyed: textures held by other statics (the 2D pass's sprite cache) are released
+// during exit, after a destroyed list would be gone.
 std::vector<uint64_t>& releasedIds() {
-    static std::vector<uint64_t> ids;
-    return ids;
+    static auto* ids = new std::vector<uint64_t>();
+    return *ids;
 }
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }

@@ -19,7 +19,7 @@
 #include "foundation/ResourceHelper.h"
 #include "foundation/SceneHelper.h"
 #include "foundation/SoundHelper.h"
-#include "foundation/UIHelper.h"
+#include "ui/kit/UIHelper.h"
 #include "foundation/UIScene.h"
 #include "foundation/WorldScene.h"
 

@@ -429,14 +429,27 @@ TEST_F(SceneHelperTest, StateMachineFacadesAreHarmlessWithoutAMachine) {
     EXPECT_EQ(UIScene::instance<WorldScene>(), nullptr);
 }
 
-TEST_F(SceneHelperTest, TheUiRootFindsTheCanvasesThroughTheUiService) {
-    auto* ui = engine::GameObject::create("UIHelper")->addComponent<KorvaneHelper::UIHelper>();
-    engine::Builder("UICamera").tag("UICamera").build();
+// A UI service that records what the UI root asks of it.
+class RecordingUIService : public engine::Component, public KorvaneHelper::IUIHelper {
+public:
+    std::vector<std::string> calls;
+    void initCanvas() override { calls.push_back("initCanvas"); }
+    void initScene() override { calls.push_back("initScene"); }
+    void Dispose() override { calls.push_back("Dispose"); }
+
+protected:
+    void awake() override { setCurrent(this); }
+};
+
+TEST_F(SceneHelperTest, TheUiRootBindsSetsUpAndDisposesTheUiService) {
+    auto* ui = engine::GameObject::create("UIHelper")->addComponent<RecordingUIService>();
+    engine::dontDestroyOnLoad(ui->gameObject());
     scenes->load(data("B", {}, false), nullptr);
-    ASSERT_NE(ui->mainCanvas(), nullptr);
-    EXPECT_EQ(ui->mainCanvas()->gameObject()->name(), "MainCanvas");
-    EXPECT_EQ(ui->msgBoxCanvas(), nullptr);
-    EXPECT_EQ(ui->uiCamera(), nullptr) << "the camera of the old scene is gone";
+    frame();
+    ASSERT_GE(ui->calls.size(), 3u);
+    EXPECT_EQ(ui->calls[0], "Dispose") << "the old root gives the service its scene back first";
+    EXPECT_EQ(ui->calls[1], "initCanvas");
+    EXPECT_EQ(ui->calls[2], "initScene");
 }
 
 TEST_F(SceneHelperTest, TheBlockHoldsTheBackKeyUntilTheUiRootIsDisposed) {
