@@ -11,21 +11,30 @@ struct CarStats {
     float cornering = 0.0f;
     float nitro = 0.0f;
 
-    // The stat a part type drives: Engine speed, Turbo acceleration, Tire cornering, Nitro
-    // nitro; 0 for any other value.
-    float getStat(eParts partsType) const {
-        switch (partsType) {
-            case eParts::Engine:
+    // Speed speed, Acceleration acceleration, Cornering cornering, Nitro nitro; 0 for None or
+    // any other value.
+    float getStat(eStat statType) const {
+        switch (statType) {
+            case eStat::Speed:
                 return speed;
-            case eParts::Turbo:
+            case eStat::Acceleration:
                 return acceleration;
-            case eParts::Tire:
+            case eStat::Cornering:
                 return cornering;
-            case eParts::Nitro:
+            case eStat::Nitro:
                 return nitro;
+            case eStat::None:
+                break;
         }
         return 0.0f;
     }
+
+    // The stat a part type drives (the two enumerations share their numbers): Engine speed,
+    // Turbo acceleration, Tire cornering, Nitro nitro; 0 for any other value.
+    float getStat(eParts partsType) const { return getStat(static_cast<eStat>(partsType)); }
+
+    // A copy of the four stats.
+    CarStats clone() const { return *this; }
 
     bool operator==(const CarStats&) const = default;
 

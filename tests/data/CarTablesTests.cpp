@@ -112,6 +112,24 @@ TEST_F(CarTablesTest, TheCarRowReadsItsColumnsInOrderAndOwnsItsThreeDefaultCusto
     EXPECT_EQ(twice.custom().ownIds(), (std::vector<int32_t>{5, 9}));
 }
 
+TEST_F(CarTablesTest, TheStatsOfAStatAndOfAPartAndACopyOfItsOwn) {
+    const CarStats stats{1.5f, 2.5f, 3.5f, 4.5f};
+    struct Case {
+        int32_t number;  // a stat and the part of the same number
+        float expected;
+    };
+    const Case cases[] = {{0, 0.0f}, {1, 1.5f}, {2, 2.5f}, {3, 3.5f}, {4, 4.5f}, {5, 0.0f}, {-1, 0.0f}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(stats.getStat(static_cast<eStat>(c.number)), c.expected) << "stat " << c.number;
+        EXPECT_EQ(stats.getStat(static_cast<eParts>(c.number)), c.expected) << "part " << c.number;
+    }
+
+    CarStats copy = stats.clone();
+    EXPECT_EQ(copy, stats);
+    copy.nitro = 9.0f;
+    EXPECT_EQ(stats.nitro, 4.5f);
+}
+
 TEST_F(CarTablesTest, ACustomColourThatIsNoColourIsWhiteAndLogged) {
     const auto red = parseRow<CustomRow>("1\t3\t4\t#FF0000\t0\t2\t50");
     EXPECT_EQ(red.color(), (engine::Color{1.0f, 0.0f, 0.0f, 1.0f}));
