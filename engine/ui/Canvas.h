@@ -41,7 +41,10 @@ public:
     float planeDistance() const { return m_planeDistance; }
     void setPlaneDistance(float d) { m_planeDistance = d; ui::markLayoutDirty(this); }
     bool overrideSorting() const { return m_overrideSorting; }
-    void setOverrideSorting(bool on) { m_overrideSorting = on; }
+    void setOverrideSorting(bool on) {
+        if (m_overrideSorting != on) ui::markStructureChanged();
+        m_overrideSorting = on;
+    }
     float scaleFactor() const { return m_scaleFactor; }
     void setScaleFactor(float f) { m_scaleFactor = f > 0.0f ? f : 1.0f; }
 

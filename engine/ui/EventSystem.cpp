@@ -98,6 +98,8 @@ void EventSystem::cacheTree(GameObject* go, bool blocked, int32_t maskIndex, con
         const uint32_t kinds = ui::kindOf(*c);
         if (!rt && (kinds & ui::KindRectTransform)) rt = static_cast<RectTransform*>(c);
         if (!c->enabled()) continue;
+        // A nested canvas that sorts itself is hit as a root of its own, in its order.
+        if ((kinds & ui::KindCanvas) && go != m_walkRoot && static_cast<const Canvas*>(c)->overrideSorting()) return;
         if (kinds & ui::KindCanvasGroup) {
             const auto* g = static_cast<const CanvasGroup*>(c);
             if (g->ignoreParentGroups()) blocked = false;
@@ -138,8 +140,9 @@ void EventSystem::rebuildHitCache() {
     m_canvasHits.clear();
     m_cachedNodes.clear();
     for (Canvas* c : Canvas::all()) {
-        if (c->parentCanvas() || !c->isActiveAndEnabled()) continue;
+        if (!c->isRootCanvas() || !c->isActiveAndEnabled()) continue;
         const auto first = static_cast<uint32_t>(m_targets.size());
+        m_walkRoot = c->gameObject();
         cacheTree(c->gameObject(), false, -1, RectWalkParent::above(*c));
         m_canvasHits.push_back({c, first, static_cast<uint32_t>(m_targets.size())});
     }

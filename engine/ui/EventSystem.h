@@ -129,6 +129,7 @@ private:
     bool hitCacheValid();
     void rebuildHitCache();
     void cacheTree(GameObject* go, bool blocked, int32_t mask, const RectWalkParent& parent);
+    GameObject* m_walkRoot = nullptr;  // the canvas object the cache walk started from
     bool insideMask(int32_t mask, const UiRay& ray, bool throughCamera);
 
     std::vector<HitTarget> m_targets;

@@ -11,6 +11,7 @@
 #include "tests/engine/ui/UiTestTree.h"
 #include "tests/support/EngineTest.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -295,3 +296,31 @@ TEST_F(EventSystemTest, RightAndMiddleMouseButtonsArePointersOfTheirOwnWithTheir
 }
 
 }  // namespace
+
+// A canvas nested under another that sorts itself is hit as a root in its own order (as it is
+// drawn), not in its place in the tree; without the override it is hit where it stands.
+TEST_F(EventSystemTest, NestedCanvasThatOverridesSortingIsHitInItsOwnOrder) {
+    auto& es = EventSystem::instance();
+    // A box under the list, drawn first in the tree; a cover over it drawn later.
+    RectTransform* box = rect("Box", list->transform(), {200, 80}, {0, 100});
+    box->gameObject()->addComponent<Image>();
+    auto* nested = box->gameObject()->addComponent<Canvas>();
+    box->transform()->setSiblingIndex(0);
+    RectTransform* cover = rect("Cover", canvas->transform(), {600, 600});
+    cover->gameObject()->addComponent<Image>()->setColor(Color::clear());
+    frame();
+    const Vector2 p = centreOf(box);
+    EXPECT_EQ(es.raycastAll(p).front(), cover->gameObject());
+
+    nested->setSortingOrder(10);
+    nested->setOverrideSorting(true);
+    const auto& hits = es.raycastAll(p);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front(), box->gameObject());
+    EXPECT_EQ(std::count(hits.begin(), hits.end(), box->gameObject()), 1);  // hit once, as its own root
+
+    nested->setSortingOrder(-10);  // below the main canvas now
+    EXPECT_EQ(es.raycastAll(p).front(), cover->gameObject());
+    nested->setOverrideSorting(false);
+    EXPECT_EQ(es.raycastAll(p).front(), cover->gameObject());
+}

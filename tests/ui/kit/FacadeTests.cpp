@@ -88,7 +88,9 @@ TEST_F(CoordinatesTest, BehindTheCameraOrOnItsPlaneIsMinusFiveTimes) {
         const engine::Vector3 v = camera->worldToViewportPoint(world);
         const engine::Vector2 p = UIHelper::worldToCanvasPosition(camera, rt, world);
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << z;
-        if (std::isfinite(v.x)) EXPECT_NEAR(p.x, -5.0f * (v.x * 480 - 240), 1e-2) << z;
+        if (std::isfinite(v.x)) {
+            EXPECT_NEAR(p.x, -5.0f * (v.x * 480 - 240), 1e-2) << z;
+        }
     }
 }
 

@@ -68,8 +68,12 @@ TEST_P(HudClampTest, KeepsTheHudInsideItsParent) {
     frame(0.02f);
     const engine::Vector3 p = h->transform()->localPosition();
     // The parent (the safe area over the 480×270 canvas) has half sizes 240, 135; the HUD 20, 10.
-    if (!std::isnan(c.x)) EXPECT_NEAR(c.eitherSide ? std::fabs(p.x) : p.x, c.x, 1e-3);
-    if (!std::isnan(c.y)) EXPECT_NEAR(p.y, c.y, 1e-3);
+    if (!std::isnan(c.x)) {
+        EXPECT_NEAR(c.eitherSide ? std::fabs(p.x) : p.x, c.x, 1e-3);
+    }
+    if (!std::isnan(c.y)) {
+        EXPECT_NEAR(p.y, c.y, 1e-3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, HudClampTest,

@@ -137,7 +137,6 @@ TEST_F(MsgBoxTest, WithoutItsCanvasABoxGetsANestedCanvasSortedAboveTheMainOne) {
     engine::destroyImmediate(engine::GameObject::find("MsgBoxCanvas"));
     ui->initCanvas();
     UIWindow* top = open("Top", kStill, eInactive::None, eAdd::First, 2);
-    (void)top;
     UIMsgBox* box = center(kStillBox);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->transform()->parent()->gameObject(), ui->getMainSafeArea(0)) << "the fall-back parent";
@@ -146,6 +145,18 @@ TEST_F(MsgBoxTest, WithoutItsCanvasABoxGetsANestedCanvasSortedAboveTheMainOne) {
     EXPECT_TRUE(nested->overrideSorting());
     EXPECT_GT(nested->sortingOrder(), ui->mainCanvas()->sortingOrder());
     EXPECT_TRUE(nested->isRootCanvas()) << "drawn as a canvas of its own, above the main one";
+    // And hit above the windows of layers 1 and 2, as it is drawn.
+    frames(2, 0.1f);
+    const auto& hits = engine::EventSystem::instance().raycastAll({240, 135});
+    ASSERT_FALSE(hits.empty());
+    engine::GameObject* hit = hits.front();
+    auto under = [](engine::GameObject* o, engine::GameObject* root) {
+        for (engine::Transform* t = o->transform(); t; t = t->parent())
+            if (t->gameObject() == root) return true;
+        return false;
+    };
+    EXPECT_TRUE(under(hit, box->gameObject())) << hit->name();
+    EXPECT_FALSE(under(hit, top->gameObject()));
 }
 
 }  // namespace kit_tests

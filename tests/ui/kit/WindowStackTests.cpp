@@ -58,7 +58,7 @@ TEST_P(WindowStackTest, EndsInTheExpectedStack) {
     settle();
     EXPECT_EQ(stack(), c.stack);
     std::vector<std::string> shownNow;
-    for (const std::string& name : {"A", "B", "C", "UIMsgBox_1", "UIMsgBox_2"}) {
+    for (const char* name : {"A", "B", "C", "UIMsgBox_1", "UIMsgBox_2"}) {
         if (shown(name)) shownNow.push_back(name);
     }
     EXPECT_EQ(shownNow, c.shown);
