@@ -199,6 +199,11 @@ public:
     void onTriggerStay(const engine::ColliderInfo& other) override;
     void onTriggerExit(const engine::ColliderInfo& other) override;
     int32_t kartBoxTriggerCount() const { return static_cast<int32_t>(m_kartBoxTriggers.size()); }
+    // Forgets every overlapped kart box (a car set up for a new race overlaps none).
+    void clearKartBoxTriggers() {
+        m_kartBoxTriggers.clear();
+        isKartBoxTrigger = false;
+    }
 
 protected:
     void awake() override;

@@ -1,0 +1,24 @@
+#pragma once
+// Loads a car's race effects (wheel smoke, tire marks, boost flames) onto its kart. The
+// effects come with their own work; until then load only counts its calls.
+#include "engine/core/Component.h"
+#include <cstdint>
+
+namespace DrovaneKartPhysics {
+class Kart;
+}
+class KartEffects;
+
+class CarEffectLoader : public engine::Component {
+public:
+    void load(DrovaneKartPhysics::Kart& kart, KartEffects* kartEffects, bool isMultiPlay) {
+        (void)kart;
+        (void)kartEffects;
+        (void)isMultiPlay;
+        ++m_loadCount;
+    }
+    int32_t loadCount() const { return m_loadCount; }
+
+private:
+    int32_t m_loadCount = 0;
+};
