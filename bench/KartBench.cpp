@@ -93,9 +93,11 @@ void Race8Karts(benchmark::State& state) {
         for (int64_t i = 0; i < kSteps; ++i) race.step();
         steps += kSteps;
     }
+    // Read before the counters are filled in: their names and map nodes are allocations too.
+    const uint64_t allocations = bench::allocationCount() - before;
     state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
     state.counters["allocs_per_step"] =
-        benchmark::Counter(static_cast<double>(bench::allocationCount() - before) / static_cast<double>(steps));
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps));
     int32_t laps = 0;
     for (const RoadFollower* f : race.followers()) laps += f->laps();
     state.counters["laps"] = benchmark::Counter(static_cast<double>(laps));

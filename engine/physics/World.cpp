@@ -200,9 +200,20 @@ World::World() {
     m_filter = std::make_unique<PairFilter>();
     m_dynamics->getPairCache()->setOverlapFilterCallback(m_filter.get());
     m_dynamics->setGravity(toBt(m_gravity));
+    // Bullet refreshes the bounds of active objects only: static colliders rest (see attach) and
+    // have theirs refreshed when they are moved, instead of every step.
+    m_dynamics->setForceUpdateAllAabbs(false);
     gCompoundChildShapePairCallback = &childPairAllowed;
     gCompoundCompoundChildShapePairCallback = &childPairAllowed;
     gContactAddedCallback = &materialCallback;
+    // Room for a busy scene's pairs from the start: new pairs in the middle of a run then take
+    // no allocation. Past these the buffers double and keep what they reached.
+    m_records.reserve(kReservedPairs);
+    m_recordIndex.reserve(kReservedPairs);
+    m_rawPoints.reserve(kReservedPoints);
+    m_points.reserve(kReservedPoints);
+    m_flipped.reserve(kReservedPairPoints);
+    m_listeners.reserve(kReservedListeners);
     m_hook = Runtime::instance().addPhaseHook(FramePhase::FixedStep, [] {
         if (g_world) g_world->step(Time::fixedDeltaTime());
     });
@@ -443,6 +454,7 @@ void World::attach(ColliderState* cs) {
     refuseNonFinitePose(t, Vector3(0.0f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
     cs->lastPosition = t->position();
     cs->lastRotation = t->rotation();
+    cs->poseStamp = 0;
     if (cs->body) {
         object->setWorldTransform(cs->body->rb ? cs->body->rb->getWorldTransform() * cs->local
                                                : btTransform(toBt(t->rotation()), toBt(t->transformPoint(cs->owner->center()))));
@@ -450,11 +462,19 @@ void World::attach(ColliderState* cs) {
         object->setWorldTransform(btTransform(toBt(cs->lastRotation), toBt(t->transformPoint(cs->owner->center()))));
     }
     m_dynamics->addCollisionObject(object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    // A collider of no body rests: Bullet leaves its bounds alone and refreshPoses refreshes them
+    // when its node moves. A body's trigger stays active, its bounds following the body each step.
+    // Bodies never sleep, so a resting collider still meets them.
+    if (!cs->body) {
+        object->forceActivationState(ISLAND_SLEEPING);
+        m_stepsToSettle = kSettleSteps;
+    }
     cs->object = std::move(object);
 }
 
 void World::rebuildBody(BodyState* body) {
     body->dirty = false;
+    body->poseStamp = 0;
     RigidBody* owner = body->owner;
     Transform* node = owner->transform();
     refuseNonFinitePose(node, body->rb ? body->lastPosition : Vector3(0.0f),
@@ -485,6 +505,7 @@ void World::rebuildBody(BodyState* body) {
         if (cs->body != body || !cs->shape) continue;
         Transform* t = cs->owner->transform();
         cs->local = inverseNode * btTransform(toBt(t->rotation()), toBt(t->transformPoint(cs->owner->center())));
+        cs->poseStamp = 0;
         if (cs->trigger) {
             body->triggers.push_back(cs.get());
             continue;
@@ -576,6 +597,14 @@ void World::flush() {
 
 // ---- the step ----
 
+namespace {
+// Whether a node (or one of its ancestors) changed since its pose was taken at `stamp`; a zero
+// stamp has not been taken yet.
+bool poseChanged(const Transform* t, uint64_t stamp) { return stamp == 0 || t->changedSince(stamp); }
+}  // namespace
+
+// Only nodes changed since physics last took (or wrote) their pose are read again: an unchanged
+// node's pose is the one kept, so the many static colliders of a scene cost a stamp check each.
 void World::refreshPoses() {
     const float dt = Time::fixedDeltaTime();
     for (auto& owned : m_bodies) {
@@ -584,29 +613,42 @@ void World::refreshPoses() {
         if (!rb) continue;
         RigidBody* owner = b->owner;
         Transform* node = owner->transform();
-        refuseNonFinitePose(node, b->lastPosition, b->lastRotation);
-        const Vector3 position = node->position();
-        const Quaternion rotation = node->rotation();
-        if (b->kinematic) {
-            rb->setWorldTransform(btTransform(toBt(rotation), toBt(position)));
-        } else if (position != b->lastPosition || rotation != b->lastRotation) {
-            // Moved by code: teleport, keeping the velocity.
-            const btTransform pose(toBt(rotation), toBt(position));
-            rb->setWorldTransform(pose);
-            rb->setInterpolationWorldTransform(pose);
+        if (poseChanged(node, b->poseStamp)) {
+            refuseNonFinitePose(node, b->lastPosition, b->lastRotation);
+            const Vector3 position = node->position();
+            const Quaternion rotation = node->rotation();
+            if (b->kinematic) {
+                rb->setWorldTransform(btTransform(toBt(rotation), toBt(position)));
+            } else if (position != b->lastPosition || rotation != b->lastRotation) {
+                // Moved by code: teleport, keeping the velocity.
+                const btTransform pose(toBt(rotation), toBt(position));
+                rb->setWorldTransform(pose);
+                rb->setInterpolationWorldTransform(pose);
+            }
+            b->lastPosition = position;
+            b->lastRotation = rotation;
+            b->poseStamp = Transform::changeCount();
         }
-        b->lastPosition = position;
-        b->lastRotation = rotation;
 
         // Child colliders follow their nodes.
         if (!b->children.empty() || !b->triggers.empty()) {
-            const btTransform inverseNode = btTransform(toBt(rotation), toBt(position)).inverse();
+            // The body node's pose is lastPosition/lastRotation now; inverted only when needed.
+            btTransform inverseNode;
+            bool haveInverse = false;
+            auto localOf = [&](const ColliderState* cs, const Transform* t) {
+                if (!haveInverse) {
+                    inverseNode = btTransform(toBt(b->lastRotation), toBt(b->lastPosition)).inverse();
+                    haveInverse = true;
+                }
+                return inverseNode * btTransform(toBt(t->rotation()), toBt(t->transformPoint(cs->owner->center())));
+            };
             bool changed = false;
             for (ColliderState* cs : b->children) {
                 if (atBodyOrigin(cs, node)) continue;
                 Transform* t = cs->owner->transform();
-                const btTransform local =
-                    inverseNode * btTransform(toBt(t->rotation()), toBt(t->transformPoint(cs->owner->center())));
+                if (!poseChanged(t, cs->poseStamp)) continue;
+                const btTransform local = localOf(cs, t);
+                cs->poseStamp = Transform::changeCount();
                 if (!sameTransform(local, cs->local)) {
                     cs->local = local;
                     b->compound->updateChildTransform(cs->childIndex, local, false);
@@ -616,7 +658,10 @@ void World::refreshPoses() {
             if (changed) b->compound->recalculateLocalAabb();
             for (ColliderState* cs : b->triggers) {
                 Transform* t = cs->owner->transform();
-                cs->local = inverseNode * btTransform(toBt(t->rotation()), toBt(t->transformPoint(cs->owner->center())));
+                if (poseChanged(t, cs->poseStamp)) {
+                    cs->local = localOf(cs, t);
+                    cs->poseStamp = Transform::changeCount();
+                }
                 if (cs->object) cs->object->setWorldTransform(rb->getWorldTransform() * cs->local);
             }
         }
@@ -642,7 +687,9 @@ void World::refreshPoses() {
     for (auto& cs : m_colliders) {
         if (cs->body || !cs->object) continue;
         Transform* t = cs->owner->transform();
+        if (!poseChanged(t, cs->poseStamp)) continue;
         refuseNonFinitePose(t, cs->lastPosition, cs->lastRotation);
+        cs->poseStamp = Transform::changeCount();
         const Vector3 position = t->position();
         const Quaternion rotation = t->rotation();
         if (position == cs->lastPosition && rotation == cs->lastRotation) continue;
@@ -650,6 +697,7 @@ void World::refreshPoses() {
         cs->lastRotation = rotation;
         cs->object->setWorldTransform(btTransform(toBt(rotation), toBt(t->transformPoint(cs->owner->center()))));
         m_dynamics->updateSingleAabb(cs->object.get());
+        m_stepsToSettle = kSettleSteps;
     }
 }
 
@@ -692,9 +740,14 @@ void World::step(float dt) {
         node->setPositionAndRotation(toGlm(pose.getOrigin()), toGlm(pose.getRotation()));
         b->lastPosition = node->position();
         b->lastRotation = node->rotation();
+        b->poseStamp = Transform::changeCount();
     }
     collectPairs();
     deliverEvents();
+    // Resting colliders pass into the broadphase's tree of still objects within a few steps of
+    // their last move, one by one; the tree is rebuilt balanced once they all have, so casts
+    // walk a balanced tree.
+    if (m_stepsToSettle > 0 && --m_stepsToSettle == 0) m_broadphase->optimize();
 }
 
 // Continuous collision: a body that moved further in one step than a good part of its size is

@@ -46,6 +46,8 @@ struct ColliderState {
     // The node pose last given to a static object.
     Vector3 lastPosition{0.0f};
     Quaternion lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // Transform::changeCount() when the node's pose was last taken; 0: take it at the next step.
+    uint64_t poseStamp = 0;
 };
 
 struct BodyState {
@@ -64,6 +66,8 @@ struct BodyState {
     // The node pose last written (or read), to see moves made by code.
     Vector3 lastPosition{0.0f};
     Quaternion lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // Transform::changeCount() when lastPosition/lastRotation were taken; 0: take them at the next step.
+    uint64_t poseStamp = 0;
     // Velocities as the step began, for the contacts' relative velocity.
     btVector3 stepVelocity{0, 0, 0};
     btVector3 stepAngularVelocity{0, 0, 0};
@@ -147,7 +151,15 @@ private:
     bool m_structureDirty = false;
     Vector3 m_gravity{0.0f, -9.81f, 0.0f};
     int32_t m_hook = 0;
+    // Steps until the resting colliders have passed into Bullet's still set (two steps after
+    // their last move), then the broadphase is rebuilt balanced.
+    static constexpr int32_t kSettleSteps = 3;
+    int32_t m_stepsToSettle = 0;
 
+    static constexpr size_t kReservedPairs = 256;
+    static constexpr size_t kReservedPoints = 1024;
+    static constexpr size_t kReservedPairPoints = 64;
+    static constexpr size_t kReservedListeners = 16;
     std::vector<PairRecord> m_records;                      // in order of creation
     std::vector<std::pair<uint64_t, uint32_t>> m_recordIndex;  // key → record, sorted by key
     std::vector<RawPoint> m_rawPoints;
