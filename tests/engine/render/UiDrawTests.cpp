@@ -29,6 +29,14 @@ protected:
         c->setSortingOrder(order);
         return c;
     }
+    // A camera canvas "CameraCanvas" of sorting order 0 on `camera`'s plane at `plane`.
+    static Canvas* cameraCanvas(Camera* camera, float plane) {
+        Canvas* c = canvas("CameraCanvas", 0);
+        c->setRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
+        c->setWorldCamera(camera);
+        c->setPlaneDistance(plane);
+        return c;
+    }
     static Image* image(const char* name, Transform* parent, Rect r, Color color) {
         GameObject* go = GameObject::create(name, parent);
         auto* rt = go->addComponent<RectTransform>();
@@ -134,10 +142,7 @@ TEST_F(UiDrawTest, CameraAndWorldCanvasesAreHitThroughTheCamera) {
     GameObject* camGo = GameObject::create("Cam");
     camGo->transform()->setPosition({0, 0, -10});
     auto* cam = camGo->addComponent<Camera>();
-    Canvas* c = canvas("CameraCanvas", 0);
-    c->setRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
-    c->setWorldCamera(cam);
-    c->setPlaneDistance(5);
+    Canvas* c = cameraCanvas(cam, 5);
     Image* left = image("Left", c->transform(), {0, 0, 100, 200}, Color::red());  // the screen's left quarter
     UiSystem::instance().forceRebuild();
     EXPECT_NEAR(c->transform()->position().z, -5.0f, 1e-4);
@@ -243,10 +248,7 @@ TEST_F(UiDrawTest, CameraCanvasIsDrawnByItsCameraInItsPlaneAndFollowsIt) {
     GameObject* camGo = GameObject::create("Cam");
     camGo->transform()->setPosition({0, 0, -10});
     auto* cam = camGo->addComponent<Camera>();
-    Canvas* c = canvas("CameraCanvas", 0);
-    c->setRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
-    c->setWorldCamera(cam);
-    c->setPlaneDistance(5);
+    Canvas* c = cameraCanvas(cam, 5);
     image("Left", c->transform(), {0, 0, 100, 200}, Color::red());  // the screen's left quarter
     Canvas* overlay = canvas("Overlay", 0);
     image("Dot", overlay->transform(), {0, 0, 4, 4}, Color::blue());
@@ -349,10 +351,7 @@ TEST_F(UiDrawTest, TextOnACameraCanvasSpansOnScreenWhatItSpansOnAnOverlay) {
     GameObject* camGo = GameObject::create("Cam");
     camGo->transform()->setRotation(eulerToQuaternion({0, 0, 30}));  // turned: the glyphs turn with it
     auto* cam = camGo->addComponent<Camera>();
-    Canvas* c = canvas("CameraCanvas", 0);
-    c->setRenderMode(Canvas::RenderMode::ScreenSpaceCamera);
-    c->setWorldCamera(cam);
-    c->setPlaneDistance(8);
+    Canvas* c = cameraCanvas(cam, 8);
     c->gameObject()->addComponent<CanvasScaler>()->setScaleFactor(1.5f);
     label(c);
     frame();
