@@ -1,7 +1,9 @@
 #pragma once
-// The game's crash reporter. There is no renderer yet, so its box is a stand-in: it writes what
-// the box would show to the console ("crash box: CONDITION") and, as the box's only answer,
-// ends the app. With a display, a start-up failure is shown through it as well.
+// The game's crash reporter. Its box is the game's OK/Cancel box (1012), "common_information" /
+// "system_exception_msg": OK mails the report (with the cloud-save data in a debug run) and
+// ends the app, Cancel ends the app. Where no box can be shown (no UI yet, or its template not
+// registered) the report is only written to the console ("crash box: CONDITION") and the app
+// ends. With a display, a start-up failure is shown through it as well.
 //
 //   GameExceptionHelper::instance()->initialize(mailAddress, Crypto::empty());
 //   GameExceptionHelper::instance()->show("Settings/GameSettings ...");   // the box, then quit

@@ -30,7 +30,10 @@
 #include "foundation/UIScene.h"
 #include "foundation/WorldScene.h"
 
-#include "ui/kit/UIHelper.h"
+#include "ui/common/GameServerUi.h"
+#include "ui/common/GameUIHelper.h"
+#include "ui/common/UIGameScene.h"
+#include "ui/kit/UITemplates.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -66,7 +69,7 @@ void buildServices() {
                                        .child(engine::Builder("ResourceHelper").with<GameResourceHelper>())
                                        .child(engine::Builder("MsgHelper").with<GameMsgHelper>())
                                        .child(engine::Builder("PlayerPrefsHelper").with<GamePlayerPrefsHelper>())
-                                       .child(engine::Builder("UIHelper").with<KorvaneHelper::UIHelper>())
+                                       .child(engine::Builder("UIHelper").with<GameUIHelper>())
                                        .child(engine::Builder("AndroidBackButton").with<KorvaneHelper::AndroidBackButton>())
                                        .child(engine::Builder("GameServer").with<GameServer>())
                                        .build();
@@ -80,24 +83,25 @@ void buildServices() {
             soundObject->find("Sfx" + std::to_string(i))->gameObject()->getComponent<engine::AudioSource>());
     }
     services->setActive(true);
+
+    if (GameServer* server = services->transform()->find("GameServer")->gameObject()->getComponent<GameServer>()) {
+        server->setUi(std::make_unique<GameServerUi>());
+        server->setShortcutUi(std::make_unique<GameShortcutUi>());
+    }
 }
 
-// The UI root on the main canvas; the message-box canvas, drawn above it, is built first so
-// that the root finds both when it wakes.
+// The scene's UI: the kit's UI scene (the message-box canvas drawn above the main canvas, each
+// with its safe-area layers, and the UI camera) with the UI root T on the main canvas.
+template <class TUI>
 void buildUIRoot() {
-    engine::Builder("MsgBoxCanvas")
-        .tag(KorvaneHelper::Tag::MsgBoxCanvas)
-        .layer(5)
-        .with<engine::Canvas>([](engine::Canvas& c) { c.setSortingOrder(10); })
-        .build();
-    engine::Builder("MainCanvas").tag(KorvaneHelper::Tag::MainCanvas).layer(5).with<engine::Canvas>().with<KorvaneHelper::UIScene>().build();
+    KorvaneHelper::UISceneTemplate().root<TUI>().build();
 }
 
-// A scene's two roots: the world root TWorld and the UI root on the main canvas.
-template <class TWorld>
+// A scene's two roots: the world root TWorld and the UI root TUI on the main canvas.
+template <class TWorld, class TUI = UIGameScene>
 void buildRoots() {
     engine::Builder("World").with<TWorld>().build();
-    buildUIRoot();
+    buildUIRoot<TUI>();
 }
 
 std::string tutorialStatusName(eTutorialStatus status) {
@@ -246,12 +250,12 @@ void registerGameScenes() {
         engine::GameObject* world = engine::Builder("World").with<LocalePlugin>().build();
         LogoScene* logo = world->addComponent<LogoScene>();
         logo->m_localePlugin = world->getComponent<LocalePlugin>();
-        buildUIRoot();
+        buildUIRoot<UILogoScene>();
     });
-    engine::SceneManager::registerScene(GameSceneName::toString(eScene::Start), [](engine::SceneContext&) { buildRoots<StartScene>(); });
-    engine::SceneManager::registerScene(GameSceneName::toString(eScene::Restart), [](engine::SceneContext&) { buildRoots<RestartScene>(); });
+    engine::SceneManager::registerScene(GameSceneName::toString(eScene::Start), [](engine::SceneContext&) { buildRoots<StartScene, UIStartScene>(); });
+    engine::SceneManager::registerScene(GameSceneName::toString(eScene::Restart), [](engine::SceneContext&) { buildRoots<RestartScene, UIRestartScene>(); });
     engine::SceneManager::registerScene(GameSceneName::toString(eScene::Lobby), [](engine::SceneContext&) { buildRoots<GameScene>(); });
-    engine::SceneManager::registerScene(GameSceneName::Race, [](engine::SceneContext&) { buildUIRoot(); });
+    engine::SceneManager::registerScene(GameSceneName::Race, [](engine::SceneContext&) { buildUIRoot<UIGameScene>(); });
     registerLoadingScreenTemplates();
 }
 

@@ -13,6 +13,8 @@
 #include "data/eLayer.h"
 #include "data/GameTableHelper.h"
 
+#include "ui/common/GameUITemplates.h"
+
 #include "server/GameServer.h"
 
 #include "foundation/GraphicHelper.h"
@@ -163,6 +165,7 @@ bool InitializeApp::initHelpers() {
     });
     step("tables", std::to_string(tableCount) + " tables, " + std::to_string(rows) + " rows");
     registerMapScenes();
+    registerGameUITemplates();
 
     if (GameServer* server = GameServer::getInstance()) {
         server->initialize(AESSettings::instance().db);

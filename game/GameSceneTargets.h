@@ -7,6 +7,8 @@
 
 #include "game/GameStates.h"
 
+#include "foundation/WorldScene.h"
+
 #include <string>
 
 // The lobby's world root.
@@ -35,6 +37,12 @@ class IRaceScene {
 public:
     virtual ~IRaceScene() = default;
     virtual void setActiveMotionBlur(bool isActive) = 0;
+    // The state the race is in: the current case of the root's machine (None without one).
+    virtual eRaceState getCurRaceState() const {
+        const auto* world = dynamic_cast<const KorvaneHelper::WorldScene*>(this);
+        const int32_t key = world ? world->getCurStateMachineCase() : -1;
+        return key > 0 ? static_cast<eRaceState>(key) : eRaceState::None;
+    }
 };
 
 // The race's UI root.

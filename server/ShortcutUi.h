@@ -8,6 +8,7 @@
 #include "server/PlayerDatabases.h"
 
 #include "game/SoundIds.h"
+#include "game/eUIMessage.h"
 
 #include <any>
 #include <cstdint>
@@ -23,12 +24,6 @@ class LocalItem;
 class LocalAddItemActor;
 class LocalCar;
 
-// The UI messages the shortcuts broadcast.
-enum class eUIMessage : int32_t {
-    RefreshItem = 4,
-    RefreshEnableUpgradeCar = 22,
-    RefreshShopPrice = 29,
-};
 
 // The red-dot badge kinds the shortcuts refresh.
 enum class eNotification : int32_t {

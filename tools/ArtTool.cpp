@@ -2,8 +2,8 @@
 //
 //   arttool generate <tables folder> <asset folder>
 //
-// Under <asset folder>/UI/Art: sliced pieces (Panel, Dim, Button, Tab, TabOn, BarBack, BarFill)
-// with 6-pixel borders; and one icon per sprite row of the resource table (a row whose path,
+// Under <asset folder>/UI/Art: sliced pieces (Panel, Dim, Button, Tab, TabOn, BarBack, BarFill,
+// Toast) with 6-pixel borders; and one icon per sprite row of the resource table (a row whose path,
 // from the path table, lies under "UI/Sprite"), at <path>/<file name>.png, coloured from its id.
 // The same tables give the same bytes.
 #include "engine/render/Texture.h"
@@ -107,6 +107,7 @@ int generate(const fs::path& tables, const fs::path& out) {
     ok &= write(frame(16, Color(1, 1, 1, 1), Color(1, 0.85f, 0.3f, 1), 6), art / "TabOn.png");
     ok &= write(frame(16, Color(0.1f, 0.1f, 0.1f, 1), Color(0.25f, 0.25f, 0.25f, 1), 6), art / "BarBack.png");
     ok &= write(frame(16, Color(0.2f, 0.8f, 0.3f, 1), Color(0.35f, 0.9f, 0.4f, 1), 6), art / "BarFill.png");
+    ok &= write(frame(16, Color(0.3f, 0.3f, 0.38f, 1), Color(0.12f, 0.12f, 0.16f, 1), 6), art / "Toast.png");
 
     std::map<std::string, std::string> paths;
     for (const auto& row : readTsv(tables / "PathTable.tsv")) {
