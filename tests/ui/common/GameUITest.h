@@ -23,6 +23,7 @@
 #include "foundation/AndroidBackButton.h"
 #include "foundation/Logx.h"
 #include "foundation/SceneLoadData.h"
+#include "foundation/StateMachine.h"
 #include "foundation/TimeHelper.h"
 #include "foundation/WorldScene.h"
 #include "ui/kit/UITemplates.h"
@@ -63,12 +64,24 @@ public:
     bool isLoop(int32_t) const override { return false; }
 };
 
-// The race's world root, in the state the test sets.
+// The race's machine: a case for each race state.
+class FakeRaceMachine : public KorvaneHelper::StateMachine {
+public:
+    void initialize() override {
+        for (int32_t key = static_cast<int32_t>(eRaceState::Intro); key <= static_cast<int32_t>(eRaceState::Reward); ++key) {
+            addCase<KorvaneHelper::StateMachineCase>(key);
+        }
+    }
+};
+
+// The race's world root, its machine started in the state the test sets.
 class FakeRaceScene : public KorvaneHelper::WorldScene, public IRaceScene {
 public:
     static inline eRaceState s_state = eRaceState::None;
     void setActiveMotionBlur(bool) override {}
-    eRaceState getCurRaceState() const override { return s_state; }
+
+protected:
+    void initialize() override { initStateMachine<FakeRaceMachine>(static_cast<int32_t>(s_state)); }
 };
 
 // The server's UI with the lobby side recorded: the shop tab, the lobby state and the lobby load.
