@@ -140,7 +140,7 @@ TEST_F(OpenerTest, AWindowWithItsSoundAtZeroOpensSilently) {
     EXPECT_TRUE(sound->played.empty());
 }
 
-TEST_F(OpenerTest, GameWindowsAndPanelsMoveOnRealTimeUnlessTheTemplateSaysOtherwise) {
+TEST_F(OpenerTest, GameWindowsMoveOnRealTimeUnlessTheTemplateSaysOtherwise) {
     KorvaneHelper::TimeHelper::pause();
     UIGameWindow* shown = ui->openRaceMenuWindow();
     ASSERT_NE(shown, nullptr);
