@@ -256,6 +256,17 @@ TEST_F(ScrollViewTest, TheScrollExtentOfPointAndStretchedContent) {
     EXPECT_EQ(view->getScrolledContentSizeDelta(), engine::Vector2(30.0f, 70.0f));
 }
 
+TEST_F(ScrollViewTest, TemplateSizesByIndex) {
+    UIScrollView* view = makeView(UIScrollViewSpec::eLayout::Vertical, {64.0f, 24.0f});
+    EXPECT_EQ(view->getItemSizeDelta(1), engine::Vector2(64.0f, 24.0f));
+    EXPECT_EQ(view->getItemSizeDelta(2), engine::Vector2(0.0f)) << "past the list";
+    clearLogs();
+    EXPECT_EQ(view->getItemSizeDelta(-1), engine::Vector2(0.0f));
+    EXPECT_TRUE(logged(engine::LogType::Error, "Invalid item prefab index -1"));
+    frame(0.02f);
+    EXPECT_EQ(engine::GameObject::findObjectsOfType<OtherItem>(true).size(), 0u) << "the measured copy is gone";
+}
+
 TEST_F(ScrollViewTest, GridColumnsFromTheContentWidth) {
     UIScrollView* grid = makeView(UIScrollViewSpec::eLayout::Grid);
     auto* layout = grid->content()->getComponent<engine::GridLayoutGroup>();

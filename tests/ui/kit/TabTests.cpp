@@ -97,6 +97,19 @@ TEST_F(TabTest, InitializeAgainKeepsTheSelectionAndAnnouncesFirstAnew) {
     EXPECT_FALSE(pageShown(2)) << "the old item was unselected";
 }
 
+TEST_F(TabTest, AnItemWithoutPageOrBackgroundStillTakesTheTextColour) {
+    item(2);
+    bar->initialize(nullptr);
+    item(2)->m_content = nullptr;
+    item(2)->m_bg = nullptr;
+    bar->setTab(2);
+    EXPECT_EQ(item(2)->m_text->color(), bar->selectInfo().textColor);
+    bar->setTab(1);
+    EXPECT_EQ(item(2)->m_text->color(), bar->unselectInfo().textColor);
+    EXPECT_EQ(bar->getTabItem<UITabItem>(3), item(3));
+    EXPECT_EQ(item(1)->getContent<CountingPage>(), nullptr) << "a page of another type";
+}
+
 TEST_F(TabTest, InactiveItemsAreNotPartOfTheBar) {
     item(3);  // not built yet: the map is empty before initialize
     EXPECT_EQ(bar->itemCount(), 0);
