@@ -85,4 +85,56 @@ Vector3 slerp(const Vector3& from, const Vector3& to, float t) {
     return (glm::angleAxis(angle * t, axis) * a) * len;
 }
 
+namespace {
+
+// The shared step for any vector type: the damped spring of a critically damped system,
+// integrated with the usual polynomial approximation of exp(-omega * dt).
+template <class V, class Dot, class Length>
+V dampStep(const V& current, const V& target, V& velocity, float smoothTime, float deltaTime, float maxSpeed, Dot dot,
+           Length length) {
+    if (!(smoothTime > 0.0f)) {
+        velocity = V(0.0f);
+        return target;
+    }
+    if (!(deltaTime > 0.0f)) return current;
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * deltaTime;
+    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    V change = current - target;
+    const float maxChange = maxSpeed * smoothTime;
+    const float distance = length(change);
+    if (distance > maxChange && distance > 0.0f) change = change * (maxChange / distance);
+    const V limitedTarget = current - change;
+    const V temp = (velocity + change * omega) * deltaTime;
+    velocity = (velocity - temp * omega) * decay;
+    V out = limitedTarget + (change + temp) * decay;
+    // Never past the target: stop on it.
+    if (dot(target - current, out - target) > 0.0f) {
+        out = target;
+        velocity = V(0.0f);
+    }
+    return out;
+}
+
+}  // namespace
+
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed) {
+    return dampStep(current, target, velocity, smoothTime, deltaTime, maxSpeed, [](float a, float b) { return a * b; },
+                    [](float a) { return std::fabs(a); });
+}
+
+Vector2 smoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed) {
+    return dampStep(current, target, velocity, smoothTime, deltaTime, maxSpeed,
+                    [](const Vector2& a, const Vector2& b) { return glm::dot(a, b); },
+                    [](const Vector2& a) { return glm::length(a); });
+}
+
+Vector3 smoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed) {
+    return dampStep(current, target, velocity, smoothTime, deltaTime, maxSpeed,
+                    [](const Vector3& a, const Vector3& b) { return glm::dot(a, b); },
+                    [](const Vector3& a) { return glm::length(a); });
+}
+
 }  // namespace engine

@@ -3,6 +3,8 @@
 
 #include "engine/core/Types.h"
 
+#include <limits>
+
 namespace engine {
 
 // Clamps to 0..1 (NaN gives 0).
@@ -29,5 +31,17 @@ Quaternion slerp(const Quaternion& from, const Quaternion& to, float t);
 // is interpolated linearly; t clamped to 0..1. Falls back to the straight lerp when either
 // vector is zero.
 Vector3 slerp(const Vector3& from, const Vector3& to, float t);
+
+// Critically damped smoothing toward `target`: moves `current` so that it settles in about
+// `smoothTime` seconds without overshooting, over a step of `deltaTime` seconds. The caller
+// keeps `velocity` between steps (start it at 0). `maxSpeed` limits the speed (units per
+// second). A smooth time of 0 or less lands on the target with velocity 0; a step of 0 or less
+// leaves everything as it is. A step that would pass the target stops on it.
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
+                 float maxSpeed = std::numeric_limits<float>::infinity());
+Vector2 smoothDamp(const Vector2& current, const Vector2& target, Vector2& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed = std::numeric_limits<float>::infinity());
+Vector3 smoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed = std::numeric_limits<float>::infinity());
 
 }  // namespace engine

@@ -36,6 +36,7 @@ struct UIArt {
     static constexpr const char* Dim = "UI/Art/Dim";
     static constexpr const char* Button = "UI/Art/Button";
     static constexpr const char* Tab = "UI/Art/Tab";
+    static constexpr const char* TabOn = "UI/Art/TabOn";
     static constexpr const char* BarBack = "UI/Art/BarBack";
     static constexpr const char* BarFill = "UI/Art/BarFill";
 };
