@@ -1,0 +1,163 @@
+#include "engine/physics/detail/RayTree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::detail {
+
+RaySegment::RaySegment(const btVector3& a, const btVector3& b) : from(a), to(b) {
+    const btVector3 d = b - a;
+    for (int k = 0; k < 3; ++k) {
+        start[k] = a[k];
+        // An axis the segment does not move along: a huge factor in place of an infinite one,
+        // so a start on a slab's face gives 0, never 0 × ∞.
+        inverse[k] = d[k] != 0.0f ? 1.0f / d[k] : 1.0e30f;
+    }
+    start[3] = 0.0f;
+    inverse[3] = 0.0f;
+}
+
+void RayTree::setBounds(Node& n, std::span<const Box3> boxes) const {
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    btVector3 hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    if (n.count > 0) {
+        for (int32_t i = 0; i < n.count; ++i) {
+            const Box3& b = boxes[static_cast<size_t>(m_order[static_cast<size_t>(n.first + i)])];
+            lo.setMin(b.lo);
+            hi.setMax(b.hi);
+        }
+    } else {
+        const Node& a = *(&n + 1);
+        const Node& b = m_nodes[static_cast<size_t>(n.first)];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(a.lo[k], b.lo[k]);
+            hi[k] = std::max(a.hi[k], b.hi[k]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        n.lo[k] = lo[k];
+        n.hi[k] = hi[k];
+    }
+}
+
+int32_t RayTree::buildRange(int32_t first, int32_t count, std::span<const Box3> boxes, int32_t leafSize) {
+    const int32_t index = static_cast<int32_t>(m_nodes.size());
+    m_nodes.emplace_back();
+    if (count <= leafSize) {
+        Node& n = m_nodes[static_cast<size_t>(index)];
+        n.first = first;
+        n.count = count;
+        setBounds(n, boxes);
+        return index;
+    }
+    // Split at the median centre along the widest spread of centres.
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    btVector3 hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    for (int32_t i = first; i < first + count; ++i) {
+        const btVector3& c = m_centres[static_cast<size_t>(m_order[static_cast<size_t>(i)])];
+        lo.setMin(c);
+        hi.setMax(c);
+    }
+    const btVector3 spread = hi - lo;
+    const int axis = spread.x() >= spread.y() ? (spread.x() >= spread.z() ? 0 : 2) : (spread.y() >= spread.z() ? 1 : 2);
+    const int32_t half = count / 2;
+    auto begin = m_order.begin() + first;
+    std::nth_element(begin, begin + half, begin + count, [&](int32_t a, int32_t b) {
+        const float ca = m_centres[static_cast<size_t>(a)][axis];
+        const float cb = m_centres[static_cast<size_t>(b)][axis];
+        return ca < cb || (ca == cb && a < b);
+    });
+    buildRange(first, half, boxes, leafSize);
+    const int32_t second = buildRange(first + half, count - half, boxes, leafSize);
+    Node& n = m_nodes[static_cast<size_t>(index)];
+    n.first = second;
+    n.count = 0;
+    setBounds(n, boxes);
+    return index;
+}
+
+void RayTree::build(std::span<const Box3> boxes, int32_t leafSize) {
+    m_nodes.clear();
+    m_order.clear();
+    m_centres.clear();
+    if (boxes.empty()) return;
+    const int32_t count = static_cast<int32_t>(boxes.size());
+    m_order.reserve(boxes.size());
+    m_centres.reserve(boxes.size());
+    for (int32_t i = 0; i < count; ++i) {
+        m_order.push_back(i);
+        const Box3& b = boxes[static_cast<size_t>(i)];
+        m_centres.push_back((b.lo + b.hi) * 0.5f);
+    }
+    m_nodes.reserve(static_cast<size_t>(2 * (count / std::max(leafSize, 1) + 1)));
+    buildRange(0, count, boxes, std::max(leafSize, 1));
+}
+
+void RayTree::refit(std::span<const Box3> boxes) {
+    // Children come after their parent: the last node first.
+    for (size_t i = m_nodes.size(); i-- > 0;) setBounds(m_nodes[i], boxes);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void MeshRayTree::build(std::span<const btScalar> vertices, std::span<const int32_t> indices) {
+    const size_t count = indices.size() / 3;
+    std::vector<Triangle> triangles(count);
+    std::vector<Box3> boxes(count);
+    for (size_t t = 0; t < count; ++t) {
+        Triangle& tri = triangles[t];
+        for (int k = 0; k < 3; ++k) {
+            const size_t v = static_cast<size_t>(indices[t * 3 + static_cast<size_t>(k)]) * 3;
+            tri.v[k] = btVector3(vertices[v], vertices[v + 1], vertices[v + 2]);
+        }
+        btVector3 lo = tri.v[0];
+        btVector3 hi = tri.v[0];
+        for (int k = 1; k < 3; ++k) {
+            lo.setMin(tri.v[k]);
+            hi.setMax(tri.v[k]);
+        }
+        // The hit test accepts points a little outside the edges (its tolerance grows with the
+        // triangle) and the hit point carries rounding: the box is padded for both.
+        const btVector3 extent = hi - lo;
+        const float size = std::max({extent.x(), extent.y(), extent.z()});
+        const float magnitude = std::max({std::fabs(lo.x()), std::fabs(lo.y()), std::fabs(lo.z()), std::fabs(hi.x()),
+                                          std::fabs(hi.y()), std::fabs(hi.z())});
+        const float pad = size * 1.0e-3f + magnitude * 1.0e-5f + 1.0e-6f;
+        boxes[t] = {lo - btVector3(pad, pad, pad), hi + btVector3(pad, pad, pad)};
+    }
+    m_tree.build(boxes, 4);
+    m_triangles.clear();
+    m_triangles.reserve(count);
+    for (int32_t item : m_tree.order()) m_triangles.push_back(triangles[static_cast<size_t>(item)]);
+}
+
+bool MeshRayTree::crosses(const Triangle& tri, const btVector3& from, const btVector3& to, float limit, float& fraction,
+                          btVector3& normal) {
+    const btVector3& vert0 = tri.v[0];
+    const btVector3& vert1 = tri.v[1];
+    const btVector3& vert2 = tri.v[2];
+    const btVector3 v10 = vert1 - vert0;
+    const btVector3 v20 = vert2 - vert0;
+    btVector3 triangleNormal = v10.cross(v20);
+    const btScalar dist = vert0.dot(triangleNormal);
+    const btScalar distA = triangleNormal.dot(from) - dist;
+    const btScalar distB = triangleNormal.dot(to) - dist;
+    if (distA * distB >= 0.0f) return false;  // both ends on one side (or on the plane)
+    const btScalar distance = distA / (distA - distB);
+    if (!(distance < limit)) return false;
+    const btScalar edgeTolerance = triangleNormal.length2() * -0.0001f;
+    btVector3 point;
+    point.setInterpolate3(from, to, distance);
+    const btVector3 v0p = vert0 - point;
+    const btVector3 v1p = vert1 - point;
+    if (v0p.cross(v1p).dot(triangleNormal) < edgeTolerance) return false;
+    const btVector3 v2p = vert2 - point;
+    if (v1p.cross(v2p).dot(triangleNormal) < edgeTolerance) return false;
+    if (v2p.cross(v0p).dot(triangleNormal) < edgeTolerance) return false;
+    triangleNormal.normalize();
+    fraction = distance;
+    normal = distA <= 0.0f ? -triangleNormal : triangleNormal;
+    return true;
+}
+
+}  // namespace engine::detail
