@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/physics/detail/BoxTriangle.h"
 #include "engine/physics/detail/BulletCheck.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -193,6 +194,7 @@ World::World() {
     }
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
+    if (!usingBulletBoxTriangle()) registerBoxTriangle(*m_dispatcher);
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_dynamics = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
@@ -1101,7 +1103,10 @@ bool meets(const RaySegment& ray, const Box3& b) {
 
 }  // namespace
 
+bool g_bulletBoxTriangle = false;
 void useBroadphaseCasts(bool on) { g_broadphaseCasts = on; }
+void useBulletBoxTriangle(bool on) { g_bulletBoxTriangle = on; }
+bool usingBulletBoxTriangle() { return g_bulletBoxTriangle; }
 bool usingBroadphaseCasts() { return g_broadphaseCasts; }
 
 void World::refreshCastSets() {
