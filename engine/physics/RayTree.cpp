@@ -40,7 +40,16 @@ void RayTree::setBounds(Node& n, std::span<const Box3> boxes) const {
     }
 }
 
-int32_t RayTree::buildRange(int32_t first, int32_t count, std::span<const Box3> boxes, int32_t leafSize) {
+namespace {
+
+btScalar area(const btVector3& lo, const btVector3& hi) {
+    const btVector3 d = hi - lo;
+    return d.x() * d.y() + d.y() * d.z() + d.z() * d.x();
+}
+
+}  // namespace
+
+int32_t RayTree::buildRange(int32_t first, int32_t count, std::span<const Box3> boxes, int32_t leafSize, int32_t depth) {
     const int32_t index = static_cast<int32_t>(m_nodes.size());
     m_nodes.emplace_back();
     if (count <= leafSize) {
@@ -50,7 +59,6 @@ int32_t RayTree::buildRange(int32_t first, int32_t count, std::span<const Box3> 
         setBounds(n, boxes);
         return index;
     }
-    // Split at the median centre along the widest spread of centres.
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     btVector3 hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
     for (int32_t i = first; i < first + count; ++i) {
@@ -59,16 +67,80 @@ int32_t RayTree::buildRange(int32_t first, int32_t count, std::span<const Box3> 
         hi.setMax(c);
     }
     const btVector3 spread = hi - lo;
-    const int axis = spread.x() >= spread.y() ? (spread.x() >= spread.z() ? 0 : 2) : (spread.y() >= spread.z() ? 1 : 2);
-    const int32_t half = count / 2;
     auto begin = m_order.begin() + first;
-    std::nth_element(begin, begin + half, begin + count, [&](int32_t a, int32_t b) {
-        const float ca = m_centres[static_cast<size_t>(a)][axis];
-        const float cb = m_centres[static_cast<size_t>(b)][axis];
-        return ca < cb || (ca == cb && a < b);
-    });
-    buildRange(first, half, boxes, leafSize);
-    const int32_t second = buildRange(first + half, count - half, boxes, leafSize);
+    int32_t half = 0;
+    // The split of least surface cost over binned centres, along any axis; halves at the median
+    // when no split separates the items or the tree grows deep.
+    constexpr int kBins = 12;
+    int bestAxis = -1;
+    int bestBin = 0;
+    btScalar bestCost = BT_LARGE_FLOAT;
+    if (depth < kMaxDepth / 2) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!(spread[axis] > 0.0f)) continue;
+            int32_t counts[kBins] = {};
+            btVector3 binLo[kBins];
+            btVector3 binHi[kBins];
+            for (int k = 0; k < kBins; ++k) {
+                binLo[k] = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+                binHi[k] = btVector3(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+            }
+            const btScalar scale = static_cast<btScalar>(kBins) / spread[axis];
+            for (int32_t i = first; i < first + count; ++i) {
+                const int32_t item = m_order[static_cast<size_t>(i)];
+                const int k = std::min(kBins - 1, static_cast<int>((m_centres[static_cast<size_t>(item)][axis] - lo[axis]) * scale));
+                ++counts[k];
+                binLo[k].setMin(boxes[static_cast<size_t>(item)].lo);
+                binHi[k].setMax(boxes[static_cast<size_t>(item)].hi);
+            }
+            btScalar rightArea[kBins];
+            int32_t rightCount[kBins];
+            btVector3 rLo = binLo[kBins - 1];
+            btVector3 rHi = binHi[kBins - 1];
+            int32_t rCount = 0;
+            for (int k = kBins - 1; k > 0; --k) {
+                rLo.setMin(binLo[k]);
+                rHi.setMax(binHi[k]);
+                rCount += counts[k];
+                rightArea[k] = rCount > 0 ? area(rLo, rHi) : 0.0f;
+                rightCount[k] = rCount;
+            }
+            btVector3 lLo = binLo[0];
+            btVector3 lHi = binHi[0];
+            int32_t lCount = 0;
+            for (int k = 1; k < kBins; ++k) {
+                lLo.setMin(binLo[k - 1]);
+                lHi.setMax(binHi[k - 1]);
+                lCount += counts[k - 1];
+                if (lCount == 0 || rightCount[k] == 0) continue;
+                const btScalar cost = area(lLo, lHi) * static_cast<btScalar>(lCount) + rightArea[k] * static_cast<btScalar>(rightCount[k]);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    bestAxis = axis;
+                    bestBin = k;
+                }
+            }
+        }
+    }
+    if (bestAxis >= 0) {
+        const btScalar scale = static_cast<btScalar>(kBins) / spread[bestAxis];
+        const auto middle = std::partition(begin, begin + count, [&](int32_t item) {
+            const int k = std::min(kBins - 1, static_cast<int>((m_centres[static_cast<size_t>(item)][bestAxis] - lo[bestAxis]) * scale));
+            return k < bestBin;
+        });
+        half = static_cast<int32_t>(middle - begin);
+    }
+    if (half <= 0 || half >= count) {
+        const int axis = spread.x() >= spread.y() ? (spread.x() >= spread.z() ? 0 : 2) : (spread.y() >= spread.z() ? 1 : 2);
+        half = count / 2;
+        std::nth_element(begin, begin + half, begin + count, [&](int32_t a, int32_t b) {
+            const float ca = m_centres[static_cast<size_t>(a)][axis];
+            const float cb = m_centres[static_cast<size_t>(b)][axis];
+            return ca < cb || (ca == cb && a < b);
+        });
+    }
+    buildRange(first, half, boxes, leafSize, depth + 1);
+    const int32_t second = buildRange(first + half, count - half, boxes, leafSize, depth + 1);
     Node& n = m_nodes[static_cast<size_t>(index)];
     n.first = second;
     n.count = 0;
@@ -90,7 +162,7 @@ void RayTree::build(std::span<const Box3> boxes, int32_t leafSize) {
         m_centres.push_back((b.lo + b.hi) * 0.5f);
     }
     m_nodes.reserve(static_cast<size_t>(2 * (count / std::max(leafSize, 1) + 1)));
-    buildRange(0, count, boxes, std::max(leafSize, 1));
+    buildRange(0, count, boxes, std::max(leafSize, 1), 0);
 }
 
 void RayTree::refit(std::span<const Box3> boxes) {
@@ -128,36 +200,13 @@ void MeshRayTree::build(std::span<const btScalar> vertices, std::span<const int3
     m_tree.build(boxes, 4);
     m_triangles.clear();
     m_triangles.reserve(count);
-    for (int32_t item : m_tree.order()) m_triangles.push_back(triangles[static_cast<size_t>(item)]);
-}
-
-bool MeshRayTree::crosses(const Triangle& tri, const btVector3& from, const btVector3& to, float limit, float& fraction,
-                          btVector3& normal) {
-    const btVector3& vert0 = tri.v[0];
-    const btVector3& vert1 = tri.v[1];
-    const btVector3& vert2 = tri.v[2];
-    const btVector3 v10 = vert1 - vert0;
-    const btVector3 v20 = vert2 - vert0;
-    btVector3 triangleNormal = v10.cross(v20);
-    const btScalar dist = vert0.dot(triangleNormal);
-    const btScalar distA = triangleNormal.dot(from) - dist;
-    const btScalar distB = triangleNormal.dot(to) - dist;
-    if (distA * distB >= 0.0f) return false;  // both ends on one side (or on the plane)
-    const btScalar distance = distA / (distA - distB);
-    if (!(distance < limit)) return false;
-    const btScalar edgeTolerance = triangleNormal.length2() * -0.0001f;
-    btVector3 point;
-    point.setInterpolate3(from, to, distance);
-    const btVector3 v0p = vert0 - point;
-    const btVector3 v1p = vert1 - point;
-    if (v0p.cross(v1p).dot(triangleNormal) < edgeTolerance) return false;
-    const btVector3 v2p = vert2 - point;
-    if (v1p.cross(v2p).dot(triangleNormal) < edgeTolerance) return false;
-    if (v2p.cross(v0p).dot(triangleNormal) < edgeTolerance) return false;
-    triangleNormal.normalize();
-    fraction = distance;
-    normal = distA <= 0.0f ? -triangleNormal : triangleNormal;
-    return true;
+    for (int32_t item : m_tree.order()) {
+        Triangle tri = triangles[static_cast<size_t>(item)];
+        tri.normal = (tri.v[1] - tri.v[0]).cross(tri.v[2] - tri.v[0]);
+        tri.offset = tri.v[0].dot(tri.normal);
+        tri.edgeTolerance = tri.normal.length2() * -0.0001f;
+        m_triangles.push_back(tri);
+    }
 }
 
 }  // namespace engine::detail

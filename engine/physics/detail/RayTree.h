@@ -99,9 +99,10 @@ public:
     }
 
 private:
-    // Median splits halve the items at every level: 64 levels hold any count that fits in memory.
+    // Past half of this depth the splits halve the items: 64 levels hold any count that fits in
+    // memory.
     static constexpr int32_t kMaxDepth = 64;
-    int32_t buildRange(int32_t first, int32_t count, std::span<const Box3> boxes, int32_t leafSize);
+    int32_t buildRange(int32_t first, int32_t count, std::span<const Box3> boxes, int32_t leafSize, int32_t depth);
     void setBounds(Node& n, std::span<const Box3> boxes) const;
 
     std::vector<Node> m_nodes;
@@ -133,6 +134,11 @@ public:
 private:
     struct Triangle {
         btVector3 v[3];
+        // Computed once as the hit test computes them: the unnormalised normal, its plane's
+        // offset and the edge tolerance.
+        btVector3 normal;
+        btScalar offset;
+        btScalar edgeTolerance;
     };
     static bool crosses(const Triangle& tri, const btVector3& from, const btVector3& to, float limit, float& fraction,
                         btVector3& normal);
@@ -140,5 +146,31 @@ private:
     RayTree m_tree;
     std::vector<Triangle> m_triangles;  // in the tree's order
 };
+
+inline bool MeshRayTree::crosses(const Triangle& tri, const btVector3& from, const btVector3& to, float limit, float& fraction,
+                          btVector3& normal) {
+    const btVector3& vert0 = tri.v[0];
+    const btVector3& vert1 = tri.v[1];
+    const btVector3& vert2 = tri.v[2];
+    btVector3 triangleNormal = tri.normal;
+    const btScalar distA = triangleNormal.dot(from) - tri.offset;
+    const btScalar distB = triangleNormal.dot(to) - tri.offset;
+    if (distA * distB >= 0.0f) return false;  // both ends on one side (or on the plane)
+    const btScalar distance = distA / (distA - distB);
+    if (!(distance < limit)) return false;
+    const btScalar edgeTolerance = tri.edgeTolerance;
+    btVector3 point;
+    point.setInterpolate3(from, to, distance);
+    const btVector3 v0p = vert0 - point;
+    const btVector3 v1p = vert1 - point;
+    if (v0p.cross(v1p).dot(triangleNormal) < edgeTolerance) return false;
+    const btVector3 v2p = vert2 - point;
+    if (v1p.cross(v2p).dot(triangleNormal) < edgeTolerance) return false;
+    if (v2p.cross(v0p).dot(triangleNormal) < edgeTolerance) return false;
+    triangleNormal.normalize();
+    fraction = distance;
+    normal = distA <= 0.0f ? -triangleNormal : triangleNormal;
+    return true;
+}
 
 }  // namespace engine::detail
