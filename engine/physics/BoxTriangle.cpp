@@ -112,17 +112,23 @@ int32_t boxTriangleContacts(const btVector3& h, const btTransform& boxPose, cons
     testAxis(faceNormal, h, p, best);
     best.kind = 0;
     if (best.separation > threshold) return 0;
-    for (int k = 0; k < 3; ++k) {
+    // Tests one more axis: false when it separates them.
+    auto consider = [&](const btVector3& L, int kind, int k, int j, btScalar bias) {
         Axis a;
+        testAxis(L, h, p, a);
+        if (a.separation > threshold) return false;
+        if (a.separation > best.separation + bias) {
+            best = a;
+            best.kind = kind;
+            best.boxAxis = k;
+            best.edge = j;
+        }
+        return true;
+    };
+    for (int k = 0; k < 3; ++k) {
         btVector3 L(0, 0, 0);
         L[k] = 1.0f;
-        testAxis(L, h, p, a);
-        if (a.separation > threshold) return 0;
-        if (a.separation > best.separation + kFaceBias) {
-            best = a;
-            best.kind = 1;
-            best.boxAxis = k;
-        }
+        if (!consider(L, 1, k, 0, kFaceBias)) return 0;
     }
     for (int k = 0; k < 3; ++k) {
         for (int j = 0; j < 3; ++j) {
@@ -131,16 +137,7 @@ int32_t boxTriangleContacts(const btVector3& h, const btTransform& boxPose, cons
             btVector3 L = e.cross(p[(j + 1) % 3] - p[j]);
             const btScalar length = L.length();
             if (!(length > 1.0e-5f * size)) continue;  // parallel: the face axes cover it
-            L /= length;
-            Axis a;
-            testAxis(L, h, p, a);
-            if (a.separation > threshold) return 0;
-            if (a.separation > best.separation + kEdgeBias) {
-                best = a;
-                best.kind = 2;
-                best.boxAxis = k;
-                best.edge = j;
-            }
+            if (!consider(L / length, 2, k, j, kEdgeBias)) return 0;
         }
     }
 
