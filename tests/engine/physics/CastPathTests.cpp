@@ -176,6 +176,22 @@ TEST_F(CastPathTest, StaticCollidersAddedMovedAndDestroyedAreSeenAtOnce) {
     expectSameHits({4, 5, 0}, {0, -1, 0}, 10.0f);
 }
 
+TEST_F(CastPathTest, AMovedGroundMeshIsHitWhereItWentAfterTheStep) {
+    // A ground spanning the scene, tested apart from the tree, and a few small boxes.
+    MeshCollider* ground = mesh("Ground", makeTerrain(10, 10, 4.0f));
+    for (int i = 0; i < 4; ++i) staticBox("Box" + std::to_string(i), {-15.0f + 10.0f * i, 3, 15}, Vector3(1.0f));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::rayCast({1.3f, 10, 2.1f}, {0, -1, 0}, hit, 20.0f));
+    const float before = hit.point.y;
+    ground->transform()->setPosition({50, -2, 0});
+    steps(1);
+    ASSERT_TRUE(Physics::rayCast({51.3f, 10, 2.1f}, {0, -1, 0}, hit, 20.0f));
+    EXPECT_EQ(hit.collider.get(), ground);
+    EXPECT_NEAR(hit.point.y, before - 2.0f, 1e-4f);
+    expectSameHits({51.3f, 10, 2.1f}, {0, -1, 0}, 20.0f);
+    EXPECT_FALSE(Physics::rayCast({1.3f, 10, 2.1f}, {0, -1, 0}, hit, 20.0f));
+}
+
 TEST_F(CastPathTest, AFallingBodyIsHitWhereItIsAfterEachStep) {
     staticBox("Floor", {0, -0.5f, 0}, {20, 1, 20});
     RigidBody* body = bodyBox("Falling", {0, 5, 0});
