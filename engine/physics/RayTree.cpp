@@ -13,8 +13,6 @@ RaySegment::RaySegment(const btVector3& a, const btVector3& b) : from(a), to(b) 
         // so a start on a slab's face gives 0, never 0 × ∞.
         inverse[k] = d[k] != 0.0f ? 1.0f / d[k] : 1.0e30f;
     }
-    start[3] = 0.0f;
-    inverse[3] = 0.0f;
 }
 
 void RayTree::setBounds(Node& n, std::span<const Box3> boxes) const {

@@ -4,10 +4,6 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -24,37 +20,21 @@ struct Box3 {
 struct RaySegment {
     btVector3 from;
     btVector3 to;
-    alignas(16) float start[4];
-    alignas(16) float inverse[4];
+    float start[3];
+    float inverse[3];
     explicit RaySegment(const btVector3& a, const btVector3& b);
-    // Whether the segment (fractions 0 to 1) meets the box. Reads four floats at each of lo and
-    // hi (the fourth is ignored).
+    // Whether the segment (fractions 0 to 1) meets the box. Scalar: the per-axis products are
+    // independent, and no horizontal reduction lengthens the chain a tree walk waits on.
     bool meets(const float* lo, const float* hi) const {
-#if defined(__SSE2__)
-        const __m128 s = _mm_load_ps(start);
-        const __m128 inv = _mm_load_ps(inverse);
-        const __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(lo), s), inv);
-        const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(hi), s), inv);
-        // The fourth lane: 0 for the near bound, 1 for the far one.
-        const __m128 keep = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-        const __m128 nearV = _mm_and_ps(_mm_min_ps(t0, t1), keep);
-        const __m128 farV = _mm_or_ps(_mm_and_ps(_mm_max_ps(t0, t1), keep), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
-        __m128 n = _mm_max_ps(nearV, _mm_shuffle_ps(nearV, nearV, _MM_SHUFFLE(1, 0, 3, 2)));
-        n = _mm_max_ss(n, _mm_shuffle_ps(n, n, _MM_SHUFFLE(2, 3, 0, 1)));
-        __m128 f = _mm_min_ps(farV, _mm_shuffle_ps(farV, farV, _MM_SHUFFLE(1, 0, 3, 2)));
-        f = _mm_min_ss(f, _mm_shuffle_ps(f, f, _MM_SHUFFLE(2, 3, 0, 1)));
-        return _mm_comile_ss(n, f) != 0;
-#else
-        float nearT = 0.0f;
-        float farT = 1.0f;
-        for (int k = 0; k < 3; ++k) {
-            const float t0 = (lo[k] - start[k]) * inverse[k];
-            const float t1 = (hi[k] - start[k]) * inverse[k];
-            nearT = std::max(nearT, std::min(t0, t1));
-            farT = std::min(farT, std::max(t0, t1));
-        }
+        const float x0 = (lo[0] - start[0]) * inverse[0];
+        const float x1 = (hi[0] - start[0]) * inverse[0];
+        const float y0 = (lo[1] - start[1]) * inverse[1];
+        const float y1 = (hi[1] - start[1]) * inverse[1];
+        const float z0 = (lo[2] - start[2]) * inverse[2];
+        const float z1 = (hi[2] - start[2]) * inverse[2];
+        const float nearT = std::max(std::max(std::min(x0, x1), std::min(y0, y1)), std::max(std::min(z0, z1), 0.0f));
+        const float farT = std::min(std::min(std::max(x0, x1), std::max(y0, y1)), std::min(std::max(z0, z1), 1.0f));
         return nearT <= farT;
-#endif
     }
 };
 
@@ -78,18 +58,28 @@ public:
     // order()[position] is the item.
     template <class Leaf>
     void walk(const RaySegment& ray, Leaf&& leaf) const {
-        if (m_nodes.empty()) return;
+        if (m_nodes.empty() || !ray.meets(m_nodes[0].lo, m_nodes[0].hi)) return;
+        // Both children of a node are tested together (the two tests overlap in the processor),
+        // the first child's side walked first.
         int32_t stack[kMaxDepth];
         int32_t top = 0;
         int32_t at = 0;
         for (;;) {
             const Node& n = m_nodes[static_cast<size_t>(at)];
-            if (ray.meets(n.lo, n.hi)) {
-                if (n.count > 0) {
-                    for (int32_t i = 0; i < n.count; ++i) leaf(n.first + i);
-                } else {
-                    stack[top++] = n.first;
+            if (n.count > 0) {
+                for (int32_t i = 0; i < n.count; ++i) leaf(n.first + i);
+            } else {
+                const Node& a = m_nodes[static_cast<size_t>(at + 1)];
+                const Node& b = m_nodes[static_cast<size_t>(n.first)];
+                const bool hitA = ray.meets(a.lo, a.hi);
+                const bool hitB = ray.meets(b.lo, b.hi);
+                if (hitA) {
+                    if (hitB) stack[top++] = n.first;
                     at = at + 1;
+                    continue;
+                }
+                if (hitB) {
+                    at = n.first;
                     continue;
                 }
             }
