@@ -45,6 +45,12 @@ btScalar area(const btVector3& lo, const btVector3& hi) {
     return d.x() * d.y() + d.y() * d.z() + d.z() * d.x();
 }
 
+// The bin of an offset along the split axis; 0 for anything not a number.
+int binOf(btScalar offset, btScalar scale, int bins) {
+    const btScalar f = offset * scale;
+    return f > 0.0f ? static_cast<int>(std::min(f, static_cast<btScalar>(bins - 1))) : 0;
+}
+
 }  // namespace
 
 int32_t RayTree::buildRange(int32_t first, int32_t count, std::span<const Box3> boxes, int32_t leafSize, int32_t depth) {
@@ -86,7 +92,7 @@ int32_t RayTree::buildRange(int32_t first, int32_t count, std::span<const Box3> 
             const btScalar scale = static_cast<btScalar>(kBins) / spread[axis];
             for (int32_t i = first; i < first + count; ++i) {
                 const int32_t item = m_order[static_cast<size_t>(i)];
-                const int k = std::min(kBins - 1, static_cast<int>((m_centres[static_cast<size_t>(item)][axis] - lo[axis]) * scale));
+                const int k = binOf(m_centres[static_cast<size_t>(item)][axis] - lo[axis], scale, kBins);
                 ++counts[k];
                 binLo[k].setMin(boxes[static_cast<size_t>(item)].lo);
                 binHi[k].setMax(boxes[static_cast<size_t>(item)].hi);
@@ -123,7 +129,7 @@ int32_t RayTree::buildRange(int32_t first, int32_t count, std::span<const Box3> 
     if (bestAxis >= 0) {
         const btScalar scale = static_cast<btScalar>(kBins) / spread[bestAxis];
         const auto middle = std::partition(begin, begin + count, [&](int32_t item) {
-            const int k = std::min(kBins - 1, static_cast<int>((m_centres[static_cast<size_t>(item)][bestAxis] - lo[bestAxis]) * scale));
+            const int k = binOf(m_centres[static_cast<size_t>(item)][bestAxis] - lo[bestAxis], scale, kBins);
             return k < bestBin;
         });
         half = static_cast<int32_t>(middle - begin);
