@@ -75,6 +75,7 @@ BENCHMARK(BM_Step)->Name("Physics/Step8BoxesOnMesh");
 void BM_StepWithCasts(benchmark::State& state) {
     Scene scene = makeScene();
     std::array<RaycastHit, 2> hits;
+    benchmark::DoNotOptimize(castWheels(scene, hits));  // warm-up: the first cast builds the casts' trees
     int total = 0;
     const uint64_t before = bench::allocationCount();
     for (auto _ : state) {
@@ -91,6 +92,7 @@ BENCHMARK(BM_StepWithCasts)->Name("Physics/Step8BoxesOnMeshWith24Rays");
 void BM_Rays(benchmark::State& state) {
     Scene scene = makeScene();
     std::array<RaycastHit, 2> hits;
+    benchmark::DoNotOptimize(castWheels(scene, hits));  // warm-up: the first cast builds the casts' trees
     int total = 0;
     const uint64_t before = bench::allocationCount();
     for (auto _ : state) total += castWheels(scene, hits);

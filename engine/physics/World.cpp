@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/physics/detail/BoxTriangle.h"
 #include "engine/physics/detail/BulletCheck.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -193,6 +194,7 @@ World::World() {
     }
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
+    if (!usingBulletBoxTriangle()) registerBoxTriangle(*m_dispatcher);
     m_broadphase = std::make_unique<btDbvtBroadphase>();
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_dynamics = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
@@ -277,6 +279,8 @@ void World::removeBody(RigidBody* body) {
         cs->needsResolve = true;
     }
     if (state->rb) m_dynamics->removeRigidBody(state->rb.get());
+    m_staticCastDirty = true;
+    m_movingCastDirty = true;
     auto it = std::find_if(m_bodies.begin(), m_bodies.end(), [&](const auto& b) { return b.get() == state; });
     if (it != m_bodies.end()) m_bodies.erase(it);
     m_structureDirty = true;
@@ -325,6 +329,8 @@ void World::colliderChanged(Collider* collider, bool newPairs) {
 }
 
 void World::detach(ColliderState* cs) {
+    m_staticCastDirty = true;
+    m_movingCastDirty = true;
     if (cs->object) {
         m_dynamics->removeCollisionObject(cs->object.get());
         cs->object.reset();
@@ -350,6 +356,7 @@ ColliderState* World::resolveBody(ColliderState* cs) {
 void World::buildShape(ColliderState* cs) {
     cs->shape.reset();
     cs->meshArrays.reset();
+    cs->rayTree.reset();
     cs->shapeDirty = false;
     Collider* c = cs->owner;
     const Vector3 s = glm::abs(c->transform()->lossyScale());
@@ -421,6 +428,8 @@ void World::buildShape(ColliderState* cs) {
             // about 1.3 MB for 10,000 triangles): every cast and every body's query walks the
             // tree without unpacking its bounds first.
             cs->shape = std::make_unique<btBvhTriangleMeshShape>(cs->meshArrays.get(), false);
+            cs->rayTree = std::make_unique<MeshRayTree>();
+            cs->rayTree->build(cs->meshVertices, cs->meshIndices);
             break;
         }
     }
@@ -470,10 +479,13 @@ void World::attach(ColliderState* cs) {
         m_stepsToSettle = kSettleSteps;
     }
     cs->object = std::move(object);
+    m_staticCastDirty = true;
+    m_movingCastDirty = true;
 }
 
 void World::rebuildBody(BodyState* body) {
     body->dirty = false;
+    m_movingCastDirty = true;
     body->poseStamp = 0;
     RigidBody* owner = body->owner;
     Transform* node = owner->transform();
@@ -698,6 +710,7 @@ void World::refreshPoses() {
         cs->object->setWorldTransform(btTransform(toBt(rotation), toBt(t->transformPoint(cs->owner->center()))));
         m_dynamics->updateSingleAabb(cs->object.get());
         m_stepsToSettle = kSettleSteps;
+        m_staticCastMoved = true;
     }
 }
 
@@ -742,6 +755,7 @@ void World::step(float dt) {
         b->lastRotation = node->rotation();
         b->poseStamp = Transform::changeCount();
     }
+    m_movingCastDirty = true;
     collectPairs();
     deliverEvents();
     // Resting colliders pass into the broadphase's tree of still objects within a few steps of
@@ -1026,11 +1040,18 @@ struct NearestHits : btCollisionWorld::RayResultCallback {
         ColliderState* cs = nullptr;
         if (tag && tag->collider) cs = tag->collider;
         else if (tag) cs = colliderOf(tag, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return offer(cs, r.m_hitFraction, n, r.m_collisionObject);
+    }
+
+    // A hit on collider `cs` at `fraction` of the ray, with its world normal (any length).
+    btScalar offer(ColliderState* cs, btScalar fraction, const btVector3& n, const btCollisionObject* object) {
         if (!cs || !options->mask.contains(cs->layer)) return m_closestHitFraction;
         if (options->only && cs->owner != options->only) return m_closestHitFraction;
         // A ray that starts inside a convex shape does not hit it.
-        if (r.m_hitFraction <= 0.0f && cs->shape && cs->shape->isConvex()) return m_closestHitFraction;
-        const float distance = r.m_hitFraction * length;
+        if (fraction <= 0.0f && cs->shape && cs->shape->isConvex()) return m_closestHitFraction;
+        const float distance = fraction * length;
         const int32_t id = cs->owner->instanceId();
         auto before = [&](const RaycastHit& h, float d, int32_t hid) {
             return d < h.distance || (d == h.distance && hid < h.collider.get()->instanceId());
@@ -1059,19 +1080,99 @@ struct NearestHits : btCollisionWorld::RayResultCallback {
         }
         RaycastHit& h = out[static_cast<size_t>(slot)];
         h.distance = distance;
-        h.point = toGlm(from.lerp(to, r.m_hitFraction));
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        h.point = toGlm(from.lerp(to, fraction));
         h.normal = toGlm(n.normalized());
         h.collider = Ref<Collider>(cs->owner);
         h.body = Ref<RigidBody>(cs->body ? cs->body->owner : nullptr);
-        m_collisionObject = r.m_collisionObject;
+        m_collisionObject = object;
         if (count == static_cast<int32_t>(out.size())) m_closestHitFraction = out[out.size() - 1].distance / length;
         return m_closestHitFraction;
     }
 };
 
+bool g_broadphaseCasts = false;
+
+Box3 proxyBox(const btCollisionObject* o) {
+    const btBroadphaseProxy* p = o->getBroadphaseHandle();
+    return {p->m_aabbMin, p->m_aabbMax};
+}
+
+bool meets(const RaySegment& ray, const Box3& b) {
+    return ray.meets(static_cast<const btScalar*>(b.lo), static_cast<const btScalar*>(b.hi));
+}
+
 }  // namespace
+
+bool g_bulletBoxTriangle = false;
+void useBroadphaseCasts(bool on) { g_broadphaseCasts = on; }
+void useBulletBoxTriangle(bool on) { g_bulletBoxTriangle = on; }
+bool usingBulletBoxTriangle() { return g_bulletBoxTriangle; }
+bool usingBroadphaseCasts() { return g_broadphaseCasts; }
+
+void World::refreshCastSets() {
+    if (m_staticCastDirty) {
+        m_staticCastDirty = false;
+        m_staticCastMoved = false;
+        m_staticItems.clear();
+        m_staticBoxes.clear();
+        m_largeItems.clear();
+        m_largeBoxes.clear();
+        // Colliders spanning a good part of the scene (a road, a terrain) would widen every
+        // box above them in the tree: they are tested one by one instead.
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        btVector3 hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+        for (auto& cs : m_colliders) {
+            if (cs->body || !cs->object || !cs->object->getBroadphaseHandle()) continue;
+            const Box3 b = proxyBox(cs->object.get());
+            lo.setMin(b.lo);
+            hi.setMax(b.hi);
+        }
+        const btVector3 span = hi - lo;
+        const btScalar large = span[span.maxAxis()] * 0.25f;
+        for (auto& cs : m_colliders) {
+            if (cs->body || !cs->object || !cs->object->getBroadphaseHandle()) continue;
+            const Box3 b = proxyBox(cs->object.get());
+            const btVector3 extent = b.hi - b.lo;
+            if (extent[extent.maxAxis()] > large) {
+                m_largeItems.push_back({cs->object.get(), cs.get()});
+                m_largeBoxes.push_back(b);
+                continue;
+            }
+            m_staticItems.push_back({cs->object.get(), cs.get()});
+            m_staticBoxes.push_back(b);
+        }
+        m_staticTree.build(m_staticBoxes, 2);
+        // Items and boxes in the tree's order, so that a leaf reads them in a row.
+        m_castScratch.assign(m_staticItems.begin(), m_staticItems.end());
+        for (size_t i = 0; i < m_staticItems.size(); ++i) {
+            m_staticItems[i] = m_castScratch[static_cast<size_t>(m_staticTree.order()[i])];
+        }
+    } else if (m_staticCastMoved) {
+        m_staticCastMoved = false;
+        // Item i of the tree is at position i' where order()[i'] == i.
+        for (size_t i = 0; i < m_staticItems.size(); ++i) {
+            m_staticBoxes[static_cast<size_t>(m_staticTree.order()[i])] = proxyBox(m_staticItems[i].object);
+        }
+        m_staticTree.refit(m_staticBoxes);
+        for (size_t i = 0; i < m_largeItems.size(); ++i) m_largeBoxes[i] = proxyBox(m_largeItems[i].object);
+    }
+    if (m_movingCastDirty) {
+        m_movingCastDirty = false;
+        m_movingItems.clear();
+        m_movingBoxes.clear();
+        auto add = [&](btCollisionObject* o) {
+            if (!o || !o->getBroadphaseHandle()) return;
+            Box3 b;
+            o->getCollisionShape()->getAabb(o->getWorldTransform(), b.lo, b.hi);
+            m_movingItems.push_back({o, nullptr});
+            m_movingBoxes.push_back(b);
+        };
+        for (auto& b : m_bodies) {
+            add(b->rb.get());
+            for (ColliderState* cs : b->triggers) add(cs->object.get());
+        }
+    }
+}
 
 int32_t World::rayCast(const btVector3& from, const btVector3& to, float length, std::span<RaycastHit> hits,
                        const CastOptions& options) {
@@ -1084,7 +1185,41 @@ int32_t World::rayCast(const btVector3& from, const btVector3& to, float length,
     callback.to = to;
     callback.length = length;
     callback.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    m_dynamics->rayTest(from, to, callback);
+    if (g_broadphaseCasts) {
+        m_dynamics->rayTest(from, to, callback);
+        return callback.count;
+    }
+    refreshCastSets();
+    const RaySegment ray(from, to);
+    const btTransform fromPose(btMatrix3x3::getIdentity(), from);
+    const btTransform toPose(btMatrix3x3::getIdentity(), to);
+    auto castOne = [&](btCollisionObject* o, ColliderState* cs) {
+        if (!callback.needsCollision(o->getBroadphaseHandle())) return;
+        const btTransform& pose = o->getWorldTransform();
+        if (cs && cs->rayTree) {
+            // A static triangle mesh: its own tree, in its own space.
+            const btTransform toLocal = pose.inverse();
+            cs->rayTree->cast(toLocal * from, toLocal * to, callback.m_closestHitFraction,
+                              [&](float fraction, const btVector3& normal) {
+                                  return callback.offer(cs, fraction, pose.getBasis() * normal, o);
+                              });
+            return;
+        }
+        btCollisionWorld::rayTestSingle(fromPose, toPose, o, o->getCollisionShape(), pose, callback);
+    };
+    // A leaf holds two items: each is tested against its own bounds first.
+    const std::span<const int32_t> order = m_staticTree.order();
+    m_staticTree.walk(ray, [&](int32_t at) {
+        if (!meets(ray, m_staticBoxes[static_cast<size_t>(order[static_cast<size_t>(at)])])) return;
+        const CastItem& item = m_staticItems[static_cast<size_t>(at)];
+        castOne(item.object, item.collider);
+    });
+    for (size_t i = 0; i < m_largeItems.size(); ++i) {
+        if (meets(ray, m_largeBoxes[i])) castOne(m_largeItems[i].object, m_largeItems[i].collider);
+    }
+    for (size_t i = 0; i < m_movingItems.size(); ++i) {
+        if (meets(ray, m_movingBoxes[i])) castOne(m_movingItems[i].object, nullptr);
+    }
     return callback.count;
 }
 

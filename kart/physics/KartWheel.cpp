@@ -28,7 +28,12 @@ void KartWheel::awake() {
 void KartWheel::update() { frameUpdate(engine::Time::deltaTime()); }
 
 Vector3 KartWheel::contactPoint() const { return transform()->transformPoint(localContactPoint); }
-void KartWheel::setContactPoint(const Vector3& worldPoint) { localContactPoint = transform()->inverseTransformPoint(worldPoint); }
+// Set for every wheel at every physics step: the node's matrix is affine, so its inverse is the
+// inverse of its 3×3 part and the translation, cheaper than a general 4×4 inverse.
+void KartWheel::setContactPoint(const Vector3& worldPoint) {
+    const engine::Matrix4 m = transform()->localToWorldMatrix();
+    localContactPoint = glm::inverse(glm::mat3(m)) * (worldPoint - Vector3(m[3]));
+}
 
 void KartWheel::SetSurface(const GroundSurfacePreset* surface) {
     surfaceProps = surface;

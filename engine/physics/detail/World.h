@@ -2,6 +2,8 @@
 // The physics world behind the facade. Private to engine_physics: it holds Bullet types.
 
 #include "engine/physics/Physics.h"
+#include "engine/physics/detail/CastPath.h"
+#include "engine/physics/detail/RayTree.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -37,6 +39,7 @@ struct ColliderState {
     std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
     std::vector<btScalar> meshVertices;
     std::vector<int32_t> meshIndices;
+    std::unique_ptr<MeshRayTree> rayTree;  // a static triangle mesh's, for casts
     // A static collider or a body's trigger: its own object.
     std::unique_ptr<btCollisionObject> object;
     ObjectTag tag;
@@ -137,6 +140,7 @@ private:
     void deliverEvents();
     PairRecord& recordFor(ColliderState* a, ColliderState* b, bool& created);
     void fillInfo(ColliderInfo& info, ColliderState* cs);
+    void refreshCastSets();
 
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
@@ -166,6 +170,25 @@ private:
     std::vector<ContactPoint> m_points;     // per record, from a's side
     std::vector<ContactPoint> m_flipped;    // one record's points from b's side
     std::vector<std::pair<Ref<Component>, PhysicsListener*>> m_listeners;
+
+    // What casts walk: the colliders of no body in a tree over their bounds (rebuilt when the
+    // set changes, refitted when one moves), and the bodies and their triggers with bounds
+    // taken from their poses of now (after every step and every change).
+    struct CastItem {
+        btCollisionObject* object = nullptr;
+        ColliderState* collider = nullptr;  // a static collider's state, else null
+    };
+    RayTree m_staticTree;
+    std::vector<CastItem> m_staticItems;  // in the tree's order
+    std::vector<Box3> m_staticBoxes;      // in the tree's order after a build
+    std::vector<CastItem> m_largeItems;  // static colliders spanning much of the scene
+    std::vector<Box3> m_largeBoxes;
+    std::vector<CastItem> m_movingItems;
+    std::vector<Box3> m_movingBoxes;
+    std::vector<CastItem> m_castScratch;
+    bool m_staticCastDirty = true;
+    bool m_staticCastMoved = false;
+    bool m_movingCastDirty = true;
 };
 
 }  // namespace engine::detail

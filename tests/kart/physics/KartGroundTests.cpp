@@ -194,3 +194,28 @@ TEST_F(KartTest, VisualSteerIsFiniteAtStandstillWithAZeroLimit) {
 
 }  // namespace
 }  // namespace kart_physics_test
+
+namespace kart_physics_test {
+namespace {
+
+// The contact point is kept in the wheel node's space: read back where it was set under a
+// moved, turned and scaled parent, and carried along when the parent moves on.
+TEST_F(KartTest, WheelContactPointIsKeptInTheWheelsSpace) {
+    GameObject* root = GameObject::create("Root");
+    root->transform()->setPosition({3, -2, 7});
+    root->transform()->setRotation(glm::angleAxis(0.7f, glm::normalize(Vector3(1, 2, 0.5f))));
+    root->transform()->setLocalScale({1.5f, 0.8f, 1.2f});
+    GameObject* node = GameObject::create("Wheel", root->transform());
+    node->transform()->setLocalPosition({0.4f, -0.3f, 1.1f});
+    node->transform()->setLocalRotation(glm::angleAxis(-0.4f, Vector3(0, 1, 0)));
+    auto* wheel = node->addComponent<DrovaneKartPhysics::KartWheel>();
+    const Vector3 point(2.5f, -3.0f, 8.0f);
+    wheel->setContactPoint(point);
+    EXPECT_LT(glm::length(wheel->contactPoint() - point), 1e-4f);
+    EXPECT_LT(glm::length(wheel->localContactPoint - node->transform()->inverseTransformPoint(point)), 1e-4f);
+    root->transform()->setPosition({4, -2, 7});
+    EXPECT_LT(glm::length(wheel->contactPoint() - (point + Vector3(1, 0, 0))), 1e-4f);
+}
+
+}  // namespace
+}  // namespace kart_physics_test
