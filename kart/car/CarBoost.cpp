@@ -27,7 +27,7 @@ void CarBoost::setBoostMode(Car& car, eBoostMode mode) {
     }
     setBoostEffectColor(car, mode);
     if (!car.isPlayer()) return;
-    if (auto* ui = KorvaneHelper::UIHelper::instance()) ui->sendMessage(eUIMessage::SetBoostMode, mode);
+    if (auto* ui = KorvaneHelper::UIHelper::getInstance<KorvaneHelper::UIHelper>()) ui->sendMessage(eUIMessage::SetBoostMode, mode);
     if (mode == eBoostMode::Power) {
         if (GameSoundHelper* sound = GameSoundHelper::getInstance()) sound->playShare(kPowerReadySoundId);
     }

@@ -28,8 +28,10 @@ float statOf(LocalCar& car, eStat stat) {
     return parts ? parts->stat() : 0.0f;
 }
 
+// Posted at once; nothing without the message service (a scene that shows the car only).
 void postMsg(std::unique_ptr<KorvaneHelper::Msg> msg) {
-    if (GameMsgHelper* msgs = GameMsgHelper::getInstance()) msgs->add(std::move(msg), 0.0f);
+    if (GameMsgHelper::isNullInstance()) return;
+    GameMsgHelper::getInstance()->add(std::move(msg), 0.0f);
 }
 
 }  // namespace

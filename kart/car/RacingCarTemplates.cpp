@@ -7,7 +7,10 @@
 #include "kart/physics/KartTemplate.h"
 #include "kart/physics/Wall.h"
 #include "game/GameResourceHelper.h"
+#include "data/eLayer.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Templates.h"
 
 using DrovaneKartPhysics::Kart;
@@ -21,10 +24,19 @@ engine::GameObject* buildRacingCar(engine::Transform* parent) {
     auto* car = root->addComponent<RacingCar>();
     car->setEffectLoader(loader);
 
-    engine::GameObject* rotator = kart->rotator->gameObject();
-    auto* box = rotator->addComponent<DrovaneKartPhysics::KartBoxCollider>();
-    box->m_kart = kart;
-    car->setKartBoxCollider(rotator);
+    // The kart's own box rests on the road and meets the walls but no other kart: karts meet
+    // through their kart boxes, which the start-collision window turns into triggers.
+    kart->rotator->gameObject()->setLayer(kKartBodyLayer);
+    const auto kartBox = static_cast<int32_t>(eLayer::KartBoxCollider);
+    engine::Physics::setLayerCollision(kKartBodyLayer, kKartBodyLayer, false);
+    engine::Physics::setLayerCollision(kKartBodyLayer, kartBox, false);
+    engine::GameObject* boxObject = engine::GameObject::create("KartBoxCollider", kart->rotator);
+    boxObject->setLayer(kartBox);
+    auto* box = boxObject->addComponent<engine::BoxCollider>();
+    box->setSize({1.2f, DrovaneKartPhysics::KartTemplateDims::kBoxHeight, 2.0f});
+    box->setCenter({0.0f, DrovaneKartPhysics::KartTemplateDims::kBoxCentreY, 0.0f});
+    boxObject->addComponent<DrovaneKartPhysics::KartBoxCollider>()->m_kart = kart;
+    car->setKartBoxCollider(boxObject);
 
     engine::GameObject* meshes = engine::GameObject::create("Meshes", kart->visualHolder);
     car->setMeshes(meshes);
