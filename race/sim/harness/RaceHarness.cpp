@@ -393,8 +393,8 @@ void RaceHarness::drive() {
     }
 }
 
-void RaceHarness::step() {
-    const float dt = engine::Time::fixedDeltaTime();
+void RaceHarness::step(float frameTime) {
+    const float dt = frameTime > 0.0f ? frameTime : engine::Time::fixedDeltaTime();
     switch (m_phase) {
         case ePhase::Intro:
             for (Entry& e : m_entries) e.car->beginCountDown();

@@ -75,8 +75,10 @@ public:
     // Builds the race into the current (freshly reset) runtime: false with a one-line reason.
     // Installs itself as the race roster until destroyed.
     bool build(const RaceHarnessOptions& options, std::string& error);
-    // One frame of one physics step: the drivers, then the frame.
-    void step();
+    // One frame: the drivers, then the frame (one physics step by default; a frame of 1/60 s
+    // holds none, one or two of the 50 Hz steps).
+    void step() { step(0.0f); }
+    void step(float frameTime);
     // Runs until every car has reported and the result event came (true), or until the game
     // seconds have passed (false).
     bool run(float seconds);
