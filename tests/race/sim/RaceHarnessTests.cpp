@@ -85,6 +85,17 @@ TEST_F(RaceHarnessTest, TwoKartsimProcessesPrintTheSameRace) {
     EXPECT_EQ(a, race(1, 7).report) << "the tool prints the harness's report";
 }
 
+TEST_F(RaceHarnessTest, KartsimFailsWhenTheRaceDoesNotEndInTime) {
+    int status = -1;
+    const std::string out = runKartsim("--race 1 --seed 7 --seconds 10 --cars 101,102", status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(out.find("ranking"), std::string::npos) << "no ranking before the race has ended";
+    EXPECT_NE(out.find("car slot"), std::string::npos);
+    status = -1;
+    runKartsim("--race 1 --cars 101,abc", status);
+    EXPECT_NE(status, 0) << "a bad car list is a usage error";
+}
+
 TEST_F(RaceHarnessTest, AnUnknownRaceOrCarIsRefused) {
     engine::Runtime::instance().reset();
     std::string error;
