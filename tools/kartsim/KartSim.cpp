@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
         std::cout << harness.report();
         std::cout.flush();
         if (!done) std::cerr << "kartsim: the race did not end within the time limit\n";
+        // The race's objects and routines go before the harness does.
+        engine::Runtime::instance().reset();
         return done && std::cout ? kOk : kFailed;
     }
     KartRace race;

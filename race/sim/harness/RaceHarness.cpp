@@ -14,10 +14,8 @@
 #include "kart/physics/InputManager.h"
 #include "kart/physics/Kart.h"
 
-#include "server/GameProtocol.h"
 #include "server/GameServer.h"
 #include "server/PlayerDatabases.h"
-#include "server/databases/CarDB.h"
 #include "server/protocols/RaceQueryProtocols.h"
 
 #include "game/FormulaHelper.h"
@@ -34,6 +32,7 @@
 #include "data/ExtraAIGroupTable.h"
 #include "data/GameSettings.h"
 #include "data/GameTableHelper.h"
+#include "data/ItemTable.h"
 #include "data/RaceTable.h"
 
 #include "foundation/JsonHelper.h"
@@ -237,11 +236,13 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
     }
     TrackGeometry::create(m_road->roadPaths());
 
-    // The saved cars, made as the server makes them.
-    auto carDB = m_server->getDB<CarDB>(dbName(eDB::Car));
+    // The saved cars, made by the server's record code (outside the player's garage, which
+    // holds one car of each id).
     std::vector<std::shared_ptr<LocalCar>> saved;
     for (size_t i = 0; i < cars.size(); ++i) {
-        std::shared_ptr<LocalCar> made = carDB ? GameProtocol::createLocalCar(*carDB, cars[i]) : nullptr;
+        const CarRow* carRow = tables.getRow<CarRow>(eTable::Car, cars[i]);
+        const ItemRow* itemRow = tables.getTable<ItemTable>(eTable::Item) ? tables.getRow<ItemRow>(eTable::Item, cars[i]) : nullptr;
+        std::shared_ptr<LocalCar> made = carRow && itemRow ? LocalCar::create(*carRow, itemRow->nameId()) : nullptr;
         std::shared_ptr<LocalCar> car = made ? withSeededUuid(*made) : nullptr;
         if (!car) {
             error = "car " + std::to_string(cars[i]) + " could not be made";
