@@ -3,9 +3,10 @@
 // (the end of the countdown) to the last finish report and the result event, in frames of
 // 1/60 s (50 Hz physics), with the logger off as in a release build. Reports frames per second
 // and the multiple of real time, and allocations per frame; a frame
-// that starts a routine (the start sequence, the boost and ramp routines, the not-finished
-// estimates) allocates its routine's frame, so the frames with allocations are split into those
-// in which the live routine count rose and the others.
+// that starts a routine (the start sequence, the boost and ramp routines) allocates its routine's
+// frame, and a frame that sends a request or posts a message (a finish report, the player's
+// boost start or end, the stop after the line) allocates its record; the frames with
+// allocations are counted by those causes, and the others apart.
 // Goals: 9,000 frames per second, 150 times real time, no allocation outside frames that start
 // a routine.
 #include "bench/AllocationCounter.h"
@@ -81,19 +82,23 @@ void RacingCars8(benchmark::State& state) {
                 const int32_t live = engine::RoutineScheduler::instance().liveCount();
                 const size_t reports = race.finishLines().size();
                 const bool wasBoosting = race.player() && race.player()->isBoosting();
+                const bool hadResultEvent = race.hasResultEvent();
                 race.step(kFrame);
                 const uint64_t made = bench::allocationCount() - before;
                 const bool startedRoutine =
                     startedCarRoutine(race, bits) | (engine::RoutineScheduler::instance().liveCount() > live);
-                // The finish reports go to the server and a boost start of the player's car posts
-                // the motion-blur message: both allocate their records.
-                const bool reported = race.finishLines().size() != reports;
-                const bool boostStarted = !wasBoosting && race.player() && race.player()->isBoosting();
-                if (made > 0 && !startedRoutine && (reported || boostStarted)) ++explainedFrames;
                 allocations += made;
+                // The finish reports go to the server, a boost start or end of the player's car
+                // posts the motion-blur message and the stop after the line posts the race-state
+                // message: each allocates its record.
+                const bool reported = race.finishLines().size() != reports;
+                const bool boostChanged = race.player() && wasBoosting != race.player()->isBoosting();
+                const bool resultEvent = !hadResultEvent && race.hasResultEvent();
+                const bool sentMessage = reported || boostChanged || resultEvent;
+                if (made > 0 && !startedRoutine && sentMessage) ++explainedFrames;
                 if (made > 0) ++allocatingFrames;
                 if (startedRoutine) ++routineFrames;
-                if (made > 0 && !startedRoutine) {
+                if (made > 0 && !startedRoutine && !sentMessage) {
                     allocationsOutsideRoutineFrames += made;
                     ++framesOutsideRoutineFramesAllocating;
                 }
@@ -115,10 +120,10 @@ void RacingCars8(benchmark::State& state) {
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
     state.counters["allocating_frames_per_race"] = static_cast<double>(allocatingFrames) / static_cast<double>(state.iterations());
     state.counters["routine_start_frames_per_race"] = static_cast<double>(routineFrames) / static_cast<double>(state.iterations());
-    state.counters["other_allocating_frames_per_race"] =
+    state.counters["unexplained_allocating_frames_per_race"] =
         static_cast<double>(framesOutsideRoutineFramesAllocating) / static_cast<double>(state.iterations());
-    state.counters["report_or_boost_frames_per_race"] = static_cast<double>(explainedFrames) / static_cast<double>(state.iterations());
-    state.counters["other_allocs_per_race"] =
+    state.counters["message_frames_per_race"] = static_cast<double>(explainedFrames) / static_cast<double>(state.iterations());
+    state.counters["unexplained_allocs_per_race"] =
         static_cast<double>(allocationsOutsideRoutineFrames) / static_cast<double>(state.iterations());
     if (!allDone) state.SkipWithError("a race did not end");
 }
