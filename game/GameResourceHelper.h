@@ -11,13 +11,20 @@
 // resource id 0" and gives no sprite.
 
 #include "data/CarEnums.h"
+#include "data/CarTable.h"
+#include "data/GameTableHelper.h"
 #include "data/ItemCardPackTable.h"
 #include "data/ItemEnums.h"
 #include "data/eCurrency.h"
 #include "data/eRaceResultReward.h"
 #include "data/eResource.h"
 
+#include "game/GamePoolHelper.h"
+
+#include "foundation/Logx.h"
 #include "foundation/ResourceHelper.h"
+
+#include "engine/core/Transform.h"
 
 #include "engine/render/Sprite.h"
 
@@ -51,6 +58,41 @@ public:
         return tpl ? tpl->instantiate<T>(parent) : nullptr;
     }
     using ResourceHelper::instantiate;
+
+    // ---- entities ----
+    // An entity T popped from the pool of the record's resourceId, under `parent` with its
+    // local position, rotation and scale reset, then initialised with the record. None when
+    // the pool gives none.
+    template <class T, class EntityDataT>
+    static T* loadEntity(engine::Transform* parent, const EntityDataT& entityData) {
+        GamePoolHelper* pools = GamePoolHelper::getInstance();
+        if (!pools) {
+            KorvaneHelper::Logx::error("loadEntity: no pool service");
+            return nullptr;
+        }
+        T* entity = pools->pop<T>(entityData.resourceId);
+        if (!entity) return nullptr;
+        engine::Transform* tr = entity->transform();
+        tr->setParent(parent, false);
+        tr->setLocalPosition(engine::Vector3(0.0f));
+        tr->setLocalRotation(engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+        tr->setLocalScale(engine::Vector3(1.0f));
+        entity->initialize(entityData);
+        return entity;
+    }
+    // The record's resourceId becomes the model of its car row (the record's id), then
+    // loadEntity. None (logged) for a car id without a row.
+    template <class T, class EntityDataT>
+    static T* loadRacingCar(engine::Transform* parent, EntityDataT& entityData) {
+        const GameTableHelper* tables = GameTableHelper::instance();
+        const CarRow* row = tables ? tables->getRow<CarRow>(eTable::Car, entityData.id) : nullptr;
+        if (!row) {
+            KorvaneHelper::Logx::error("loadRacingCar: no car row {0}", entityData.id);
+            return nullptr;
+        }
+        entityData.resourceId = row->modelId();
+        return loadEntity<T>(parent, entityData);
+    }
 
     // The sprite at the id's path, loaded afresh.
     SpritePtr loadSprite(int32_t resourceId);

@@ -1,7 +1,11 @@
 #include "tools/ContentCheck.h"
 
+#include "game/FormulaHelper.h"
 #include "game/SoundIds.h"
 
+#include "data/AIBattleRankTable.h"
+#include "data/AIBattleSpeedTable.h"
+#include "data/CarTable.h"
 #include "data/ItemEnums.h"
 #include "data/RaceEnums.h"
 #include "data/eDay.h"
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <type_traits>
@@ -1192,6 +1197,69 @@ void checkRaces(Checker& c, int32_t leagueRoomSize) {
     }
 }
 
+// The racing cars' tuning in the shipped settings against the car and AI tables: every active
+// car's top grade has a ramp maximum, the ramp has a curve, the stats the formulas read are
+// above 0, the top speeds stay where the tracks can be driven, and the AI speed corrections
+// are fractions (a percent written as a multiplier would double a rival's speed).
+std::string fmtNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+void checkRacingCars(Checker& c, const GameSettings& settings) {
+    constexpr float kMinTopSpeed = 20.0f;
+    constexpr float kMaxTopSpeed = 80.0f;
+    constexpr float kMaxCorrection = 0.5f;
+    const auto& acceleration = settings.race().formula.acceleration;
+    const float speedWeight = settings.race().formula.maxSpeed.realMaxSpeedWeight;
+    if (acceleration.accelerationCurve.length() == 0) {
+        c.add("GameSettings", 0, "accelerationCurve", "has no keys: the acceleration ramp would stay at 0");
+    }
+    const auto topSpeedProblem = [&](float stat) -> std::string {
+        const float top = speedWeight * stat;
+        if (top >= kMinTopSpeed && top <= kMaxTopSpeed) return {};
+        return "gives a top speed of " + fmtNumber(top) + " (realMaxSpeedWeight " + fmtNumber(speedWeight) +
+               "), outside 20 to 80";
+    };
+    c.eachRow<CarRow>(eTable::Car, [&](const CarRow& car) {
+        const CarStats stats = car.defaultStat();
+        const std::pair<const char*, float> named[] = {{"m_defaultStat.speed", stats.speed},
+                                                       {"m_defaultStat.acceleration", stats.acceleration},
+                                                       {"m_defaultStat.cornering", stats.cornering},
+                                                       {"m_defaultStat.nitro", stats.nitro}};
+        for (const auto& [column, value] : named) {
+            if (!(value > 0.0f)) c.add(eTable::Car, car.id(), column, fmtNumber(value) + " is not above 0");
+        }
+        // A grade outside eCarGrade is the enumeration rule's problem.
+        const bool isGrade = car.m_maxGrade >= static_cast<int32_t>(eCarGrade::C) && car.m_maxGrade <= static_cast<int32_t>(eCarGrade::S);
+        if (!car.isActive() || !isGrade) return;
+        const bool hasGrade = std::any_of(acceleration.gradeAccelerations.begin(), acceleration.gradeAccelerations.end(),
+                                          [&](const auto& entry) { return static_cast<int32_t>(entry.maxCarGrade) == car.m_maxGrade; });
+        if (!hasGrade) {
+            c.add(eTable::Car, car.id(), "m_maxGrade",
+                  std::to_string(car.m_maxGrade) + " has no gradeAccelerations entry in GameSettings: the ramp would end at 0");
+        }
+        if (std::string p = topSpeedProblem(stats.speed); !p.empty()) c.add(eTable::Car, car.id(), "m_defaultStat.speed", p);
+        const float maxStat = FormulaHelper::calcMaxStat(car.id(), eStat::Speed);
+        if (std::string p = topSpeedProblem(maxStat); !p.empty()) {
+            c.add(eTable::Car, car.id(), "m_upgradeMaxStat.speed", "the fully upgraded speed " + fmtNumber(maxStat) + " " + p);
+        }
+    });
+    const auto fractionProblem = [&](float value) -> std::string {
+        if (value >= -kMaxCorrection && value <= kMaxCorrection) return {};
+        return fmtNumber(value * 100.0f) + " % is not an addition within -50 to 50 (100 would double the speed)";
+    };
+    c.eachRow<AIBattleRankRow>(eTable::AIBattleRank, [&](const AIBattleRankRow& row) {
+        if (std::string p = fractionProblem(row.statsSpeedAIPercent()); !p.empty())
+            c.add(eTable::AIBattleRank, row.id(), "m_statsSpeedAIPercent", p);
+    });
+    c.eachRow<AIBattleSpeedRow>(eTable::AIBattleSpeed, [&](const AIBattleSpeedRow& row) {
+        if (std::string p = fractionProblem(row.speedPercent()); !p.empty())
+            c.add(eTable::AIBattleSpeed, row.id(), "m_speedPercent", p);
+    });
+}
+
 void checkDebugSettings(Checker& c, const DebugSettings& debugSettings) {
     if (debugSettings.m_isDebug)
         c.add("DebugSettings", 0, "m_isDebug", "is true: the shipped settings keep the debug switches off");
@@ -1215,6 +1283,7 @@ std::vector<ContentProblem> ContentCheck::check(const GameTableHelper& registry,
     checkPlayerLevels(checker);
     checkDraws(checker);
     checkRaces(checker, leagueRoomSize);
+    checkRacingCars(checker, GameSettings::instance());
     checkDebugSettings(checker, debugSettings);
     return problems;
 }

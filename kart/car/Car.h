@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "engine/core/GameObject.h"
-class RoadCornerChecker;
+class CarRoadCornerChecker;
 
 class Car : public Entity, public IRoadStartCar {
 public:
@@ -65,7 +65,7 @@ public:
     void pushRestore() override;
     // The record must be a car record; any other is refused (logged) and changes nothing.
     void initialize(const EntityData& entityData) override;
-    virtual RoadCornerChecker* cornerChecker() const { return nullptr; }
+    virtual CarRoadCornerChecker* cornerChecker() const { return nullptr; }
     virtual bool isPlayer() const { return false; }
     virtual bool isDrifting() const { return false; }
     virtual void initAI(int32_t aiBattleDifficultyId);

@@ -69,7 +69,8 @@ void expectFloats(const std::vector<FloatCase>& cases) {
 
 TEST_P(FormulaHelperTest, KartValuesFromStats) {
     expectFloats({
-        {"calcMaxSpeed(120)", FormulaHelper::calcMaxSpeed(120.0f), 132.0f},
+        // The shipped tuning gives the car table's speed stats the kart tuning's top speeds (× 0.25).
+        {"calcMaxSpeed(120)", FormulaHelper::calcMaxSpeed(120.0f), isShipped() ? 30.0f : 132.0f},
         {"calcMaxReverseSpeed(132)", FormulaHelper::calcMaxReverseSpeed(132.0f), 66.0f},
         {"calcMaxDriftAngle(70)", FormulaHelper::calcMaxDriftAngle(70.0f), 1.75f},
         {"calcMinDriftAngle(1.75)", FormulaHelper::calcMinDriftAngle(1.75f), 0.7f},
@@ -143,7 +144,8 @@ TEST_P(FormulaHelperTest, DisplayedValues) {
         {"calcUISpeed(40)", FormulaHelper::calcUISpeed(40.0f), 140.0f},
         {"calcUISpeed(0)", FormulaHelper::calcUISpeed(0.0f), -100.0f},
         {"calcUISpeed(50)", FormulaHelper::calcUISpeed(50.0f), 200.0f},
-        {"calcUIStat(Speed, 40)", FormulaHelper::calcUIStat(eStat::Speed, 40.0f), 164.0f},
+        {"calcUIStat(Speed, 40)", FormulaHelper::calcUIStat(eStat::Speed, 40.0f), isShipped() ? -40.0f : 164.0f},
+        {"calcUIStat(Speed, 160)", FormulaHelper::calcUIStat(eStat::Speed, 160.0f), isShipped() ? 140.0f : 956.0f},
         {"calcUIStat(Nitro, 40)", FormulaHelper::calcUIStat(eStat::Nitro, 40.0f), 40.0f},
         {"kmhToMph(100)", FormulaHelper::kmhToMph(100.0f), 62.1371f},
         {"kmhToMph(0)", FormulaHelper::kmhToMph(0.0f), 0.0f},

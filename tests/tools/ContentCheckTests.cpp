@@ -5,6 +5,7 @@
 #include "tools/ContentCheck.h"
 
 #include "game/SoundIds.h"
+#include "data/GameSettings.h"
 #include "data/eResource.h"
 
 #include "foundation/LanguageHelper.h"
@@ -170,8 +171,24 @@ bool replaceLine(std::string& rows, const std::string& start, const std::string&
     return false;
 }
 
+// The racing-car tuning of the fixture: a ramp curve, the ramp maximum of the fixture car's top
+// grade (3) and a speed weight that puts its top speeds between 20 and 80.
+constexpr const char* kFixtureSettings = R"({"m_race": {"formula": {
+    "acceleration": {"accelerationCurve": [{"time": 0, "value": 0.25, "inTangent": 0, "outTangent": 0},
+                                           {"time": 1, "value": 1, "inTangent": 0, "outTangent": 0}],
+                     "gradeAccelerations": [{"maxCarGrade": 3, "acceleration": 0.9}]},
+    "maxSpeed": {"realMaxSpeedWeight": 0.25}}}})";
+
 class ContentCheckTest : public data_tests::DataTableTest {
 protected:
+    void TearDown() override {
+        GameSettings::resetInstance();
+        DataTableTest::TearDown();
+    }
+
+    // The shipped settings the check reads (GameSettings), as JSON.
+    std::string settings = kFixtureSettings;
+
     // Writes the tables (every table of the game, those not given with no rows) under their
     // headers ("header" where none is given), loads them and runs the check; the problems'
     // lines, load failures first.
@@ -185,6 +202,8 @@ protected:
                            (header == headers.end() ? std::string("header\n") : header->second) +
                                (it == tables.end() ? std::string() : it->second));
             });
+        writeAsset("Settings/GameSettings.json", settings);
+        GameSettings::resetInstance();
         GameTableHelper& registry = *GameTableHelper::instance();
         const TableLoadReport report = ContentCheck::loadTables(registry, KorvaneHelper::Crypto::empty());
         EXPECT_EQ(report.tables.size(), 58u);
@@ -333,6 +352,55 @@ TEST_F(ContentCheckTest, ADailyGradeWithoutRacesIsAProblem) {
 
 // The text row reads only its language's column, but the table is read in every language:
 // a cell past the last language's column is one too many in any language.
+// The racing cars' tuning: a ramp maximum per active car's top grade, a curve, stats above 0,
+// top speeds the tracks allow, and AI speed corrections written as additions.
+TEST_F(ContentCheckTest, RacingCarTuningThatCannotRaceIsAProblem) {
+    const std::string car = "101\t1\t3\t201\t";
+    const std::string carTail = "\t10\t10\t10\t10\t1\t1\t1\t1\t1\t1";
+    struct Case {
+        const char* what;
+        std::string settings;
+        const char* table;
+        std::string lineStart;    // empty: the replacement is a row added to the table
+        std::string replacement;  // empty: the table stays as it is
+        std::vector<std::string> problems;
+    };
+    const std::string noGrade = R"({"m_race": {"formula": {"acceleration": {
+        "accelerationCurve": [{"time": 0, "value": 0.25, "inTangent": 0, "outTangent": 0}],
+        "gradeAccelerations": [{"maxCarGrade": 4, "acceleration": 1}]}, "maxSpeed": {"realMaxSpeedWeight": 0.25}}}})";
+    const std::string noCurve = R"({"m_race": {"formula": {"acceleration": {"accelerationCurve": [],
+        "gradeAccelerations": [{"maxCarGrade": 3, "acceleration": 1}]}, "maxSpeed": {"realMaxSpeedWeight": 0.25}}}})";
+    const std::string heavySpeed = R"({"m_race": {"formula": {"acceleration": {
+        "accelerationCurve": [{"time": 0, "value": 0.25, "inTangent": 0, "outTangent": 0}],
+        "gradeAccelerations": [{"maxCarGrade": 3, "acceleration": 1}]}, "maxSpeed": {"realMaxSpeedWeight": 1.1}}}})";
+    const Case cases[] = {
+        {"a top grade without a ramp maximum", noGrade, "CarTable", car, "", {"Car 101: m_maxGrade 3 has no gradeAccelerations entry in GameSettings: the ramp would end at 0"}},
+        {"a ramp without a curve", noCurve, "CarTable", car, "", {"GameSettings: accelerationCurve has no keys: the acceleration ramp would stay at 0"}},
+        {"a stat of 0", kFixtureSettings, "CarTable", car,
+         "101\t1\t3\t201\t1\t5\t1\t1\t1\t3\t100\t50\t0\t50" + carTail,
+         {"Car 101: m_defaultStat.cornering 0 is not above 0"}},
+        {"the speed weight of a multiplier", heavySpeed, "CarTable", car, "",
+         {"Car 101: m_defaultStat.speed gives a top speed of 110 (realMaxSpeedWeight 1.1), outside 20 to 80",
+          "Car 101: m_upgradeMaxStat.speed the fully upgraded speed 100 gives a top speed of 110 (realMaxSpeedWeight 1.1), "
+          "outside 20 to 80"}},
+        {"a rank correction as a multiplier", kFixtureSettings, "AI_Battle_RankTable", "", "1\t-100000\t100000\t100",
+         {"AIBattleRank 1: m_statsSpeedAIPercent 100 % is not an addition within -50 to 50 (100 would double the speed)"}},
+        {"a distance correction as a multiplier", kFixtureSettings, "AI_Battle_SpeedTable", "", "1\t1\t0\t100",
+         {"AIBattleSpeed 1: m_speedPercent 100 % is not an addition within -50 to 50 (100 would double the speed)"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Tables tables = fixture();
+        if (k.lineStart.empty()) {
+            tables[k.table] += k.replacement + "\n";  // a row the fixture does not have
+        } else if (!k.replacement.empty()) {
+            ASSERT_TRUE(replaceLine(tables[k.table], k.lineStart, k.replacement));
+        }
+        settings = k.settings;
+        EXPECT_EQ(check(tables), k.problems);
+    }
+}
+
 TEST_F(ContentCheckTest, ATextRowWithACellPastTheLastLanguageIsTooLong) {
     Tables tables = fixture();
     std::string& strings = tables["StringTable"];

@@ -1,14 +1,18 @@
-// kartsim: default karts racing a generated track, headless.
+// kartsim: default karts racing a generated track, headless; or, with --race, a whole race of
+// racing cars on a race row's track.
 //
 //   kartsim [--track oval|eight|flat] [--karts N] [--seconds S] [--seed N]
 //           [--throttle A] [--brake B] [--steer S]
+//   kartsim --race ID [--seed N] [--seconds S] [--cars 101,102,...]
 //   kartsim --help
 //
 // Prints one line per kart, "kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s>
-// lap <t>", then "hash <hex>" of those lines. Results go to stdout, the engine's console and
-// problems to stderr; the exit status is 0 on success and 1 on any failure, a usage error
-// included.
+// lap <t>", then "hash <hex>" of those lines. With --race: "car ..." per car after set-up,
+// "finish ..." per finish report, "ranking ..." and "hash <hex>" (RaceHarness.h). Results go to
+// stdout, the engine's console and problems to stderr; the exit status is 0 on success and 1
+// on any failure, a usage error and a race that did not end in time included.
 #include "race/sim/KartRace.h"
+#include "race/sim/harness/RaceHarness.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -20,6 +24,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +42,10 @@ constexpr const char* kUsage =
     "                           fixed inputs (0..1, 0..1, -1..1) in place of the road follower;\n"
     "                           a flat plane has no road and drives fixed inputs, full throttle\n"
     "                           unless given\n"
+    "  --race ID                a whole race of racing cars on the race row's track (the player's\n"
+    "                           car first in --cars); --seconds is then the time limit (default 300)\n"
+    "  --cars A,B,...           the race's car ids, 1 to 8, the player's first\n"
+    "                           (default 101,102,103,104,101,102,103,104)\n"
     "  --help                   print this help\n"
     "Prints one line per kart: kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s> lap <t>\n"
     "(position and velocity as hex floats, the speed along the kart's forward axis and its best\n"
@@ -62,10 +72,27 @@ std::optional<Int> parseInt(std::string_view text) {
     return value;
 }
 
+std::optional<std::vector<int32_t>> parseCars(std::string_view text) {
+    std::vector<int32_t> cars;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const auto id = parseInt<int32_t>(text.substr(at, comma - at));
+        if (!id || *id <= 0) return std::nullopt;
+        cars.push_back(*id);
+        at = comma + 1;
+    }
+    if (cars.empty() || cars.size() > 8) return std::nullopt;
+    return cars;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     KartRaceOptions options;
+    RaceHarnessOptions raceOptions;
+    std::optional<int32_t> raceId;
+    std::optional<float> givenSeconds;
     float seconds = 60.0f;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -88,6 +115,15 @@ int main(int argc, char** argv) {
             const auto s = parseFloat(value);
             if (!s || *s < 0.0f || *s > 3600.0f) return usageError(bad + " (0 to 3600)");
             seconds = *s;
+            givenSeconds = *s;
+        } else if (arg == "--race") {
+            const auto n = parseInt<int32_t>(value);
+            if (!n || *n <= 0) return usageError(bad + " (a race id above 0)");
+            raceId = *n;
+        } else if (arg == "--cars") {
+            const auto cars = parseCars(value);
+            if (!cars) return usageError(bad + " (1 to 8 car ids above 0, comma separated)");
+            raceOptions.cars = *cars;
         } else if (arg == "--seed") {
             const auto n = parseInt<uint64_t>(value);
             if (!n) return usageError(bad);
@@ -110,6 +146,23 @@ int main(int argc, char** argv) {
         std::cerr << engine::logTypeName(type) << ": " << text << "\n";
     });
     engine::Runtime::instance().reset();
+    if (raceId) {
+        raceOptions.raceId = *raceId;
+        raceOptions.seed = options.seed;
+        RaceHarness harness;
+        std::string error;
+        if (!harness.build(raceOptions, error)) {
+            std::cerr << "kartsim: " << error << "\n";
+            return kFailed;
+        }
+        const bool done = harness.run(givenSeconds.value_or(300.0f));
+        std::cout << harness.report();
+        std::cout.flush();
+        if (!done) std::cerr << "kartsim: the race did not end within the time limit\n";
+        // The race's objects and routines go before the harness does.
+        engine::Runtime::instance().reset();
+        return done && std::cout ? kOk : kFailed;
+    }
     KartRace race;
     std::string error;
     if (!race.build(options, error)) {

@@ -1,0 +1,492 @@
+#include "race/sim/harness/RaceHarness.h"
+
+#include "race/sim/KartRace.h"
+#include "race/sim/RoadFollower.h"
+#include "race/track/GameRoadPathTool.h"
+#include "race/track/GameRoadStartFinish.h"
+#include "race/track/TrackGenerator.h"
+#include "race/track/TrackGeometry.h"
+
+#include "kart/car/RacingCar.h"
+#include "kart/car/RacingCarTemplates.h"
+#include "kart/input/EnemyCarInput.h"
+#include "kart/input/PlayerCarInput.h"
+#include "kart/physics/InputManager.h"
+#include "kart/physics/Kart.h"
+
+#include "server/GameServer.h"
+#include "server/PlayerDatabases.h"
+#include "server/protocols/RaceQueryProtocols.h"
+
+#include "game/FormulaHelper.h"
+#include "game/GameMsgHelper.h"
+#include "game/GamePoolHelper.h"
+#include "game/GameResourceHelper.h"
+#include "game/GameSceneTargets.h"
+#include "game/GameStates.h"
+
+#include "data/AESSettings.h"
+#include "data/AIBattleDifficultyTable.h"
+#include "data/AIBattleRankTable.h"
+#include "data/AIBattleTable.h"
+#include "data/ExtraAIGroupTable.h"
+#include "data/GameSettings.h"
+#include "data/GameTableHelper.h"
+#include "data/ItemTable.h"
+#include "data/RaceTable.h"
+
+#include "foundation/JsonHelper.h"
+#include "foundation/StateMachine.h"
+#include "foundation/WorldScene.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/Resources.h"
+#include "engine/storage/MemoryPreferenceStore.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+
+using DrovaneKartPhysics::InputManager;
+using DrovaneKartPhysics::Kart;
+using engine::GameObject;
+using engine::Vector3;
+
+namespace {
+
+RaceHarness* s_harness = nullptr;
+
+// The race scene's machine: Finish and ResultEvent reach the harness.
+class HarnessCase : public KorvaneHelper::StateMachineCase {
+public:
+    explicit HarnessCase(eRaceState state = eRaceState::None) : m_state(state) {}
+    void begin(const KorvaneHelper::Args& args) override {
+        (void)args;
+        if (!s_harness) return;
+        if (m_state == eRaceState::Finish) s_harness->beginFinish();
+        if (m_state == eRaceState::ResultEvent) s_harness->beginResultEvent();
+    }
+
+private:
+    eRaceState m_state;
+};
+class RacingCase : public HarnessCase {
+public:
+    RacingCase() : HarnessCase(eRaceState::Racing) {}
+};
+class FinishCase : public HarnessCase {
+public:
+    FinishCase() : HarnessCase(eRaceState::Finish) {}
+};
+class ResultEventCase : public HarnessCase {
+public:
+    ResultEventCase() : HarnessCase(eRaceState::ResultEvent) {}
+};
+class HarnessMachine : public KorvaneHelper::StateMachine {
+public:
+    void initialize() override {
+        addCase<RacingCase>(static_cast<int32_t>(eRaceState::Racing));
+        addCase<FinishCase>(static_cast<int32_t>(eRaceState::Finish));
+        addCase<ResultEventCase>(static_cast<int32_t>(eRaceState::ResultEvent));
+    }
+};
+
+const char* roleName(eLocalCar role) {
+    switch (role) {
+        case eLocalCar::Player: return "Player";
+        case eLocalCar::Rival: return "Rival";
+        case eLocalCar::Extra: return "Extra";
+        default: return "None";
+    }
+}
+
+float statOf(LocalCar& car, eStat stat) {
+    const LocalCarParts* parts = car.findParts(stat);
+    return parts ? parts->stat() : 0.0f;
+}
+
+// A version-4 shaped id from the seeded generator: the same seed gives the same ids.
+std::string seededUuid() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < 16; ++i) {
+        auto b = static_cast<uint32_t>(engine::Random::range(0, 256));
+        if (i == 6) b = (b & 0x0Fu) | 0x40u;
+        if (i == 8) b = (b & 0x3Fu) | 0x80u;
+        if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
+        out += kHex[b >> 4];
+        out += kHex[b & 0x0Fu];
+    }
+    return out;
+}
+
+// The saved car under a seeded id (the server draws its ids from the system).
+std::shared_ptr<LocalCar> withSeededUuid(const LocalCar& car) {
+    KorvaneHelper::Json json = KorvaneHelper::Json::parse(KorvaneHelper::JsonHelper::toJson(car));
+    json["m_uuid"] = seededUuid();
+    std::optional<LocalCar> copy = KorvaneHelper::JsonHelper::fromJson<LocalCar>(json.dump());
+    return copy ? std::make_shared<LocalCar>(std::move(*copy)) : nullptr;
+}
+
+std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    return line;
+}
+
+// Degrees of heading change from a node's direction to that of the node `links` ahead.
+float bendAhead(const GameRoadPathNode* node, eRoadDrivingDirection dir, int32_t links) {
+    if (!node || !node->graph()) return 0.0f;
+    const Vector3 from = node->getNextDir(dir);
+    const GameRoadPathNode* n = node;
+    for (int32_t i = 0; i < links && n; ++i) {
+        const auto next = n->getNextIds(dir);
+        n = next.empty() ? nullptr : n->graph()->findNode(next.front());
+    }
+    if (!n) return 0.0f;
+    const Vector3 to = n->getNextDir(dir);
+    const float cross = from.x * to.z - from.z * to.x;
+    return std::fabs(std::atan2(cross, glm::dot(from, to))) * 57.29578f;
+}
+
+}  // namespace
+
+// The race scene's world root: its machine switches on the race-state message.
+class RaceHarnessScene : public KorvaneHelper::WorldScene, public IRaceScene {
+public:
+    void setActiveMotionBlur(bool isActive) override { m_isMotionBlur = isActive; }
+    bool m_isMotionBlur = false;
+};
+
+RaceHarness::RaceHarness() = default;
+
+RaceHarness::~RaceHarness() {
+    if (IRaceRoster::current() == this) IRaceRoster::setCurrent(nullptr);
+    if (s_harness == this) s_harness = nullptr;
+    GameRoadStartFinish::setRaceFinishLoader(nullptr);
+}
+
+bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
+    std::vector<int32_t> cars = options.cars;
+    if (cars.empty()) cars = {101, 102, 103, 104, 101, 102, 103, 104};
+    engine::Random::seed(options.seed);
+    if (!options.rootFolder.empty()) engine::Resources::setRootFolder(options.rootFolder);
+    GameTableHelper& tables = *GameTableHelper::instance();
+    tables.initialize(AESSettings::instance().table);
+    const RaceRow* race = tables.getTable<RaceTable>(eTable::Race) && options.raceId > 0
+                              ? tables.getRow<RaceRow>(eTable::Race, options.raceId)
+                              : nullptr;
+    if (!race) {
+        error = "race " + std::to_string(options.raceId) + " has no race row";
+        return false;
+    }
+    const auto& startPositions = GameSettings::instance().race().startPositions;
+    if (cars.size() > startPositions.size() || startPositions[cars.size() - 1].LanePositions.size() < cars.size()) {
+        error = "the settings have no start positions for " + std::to_string(cars.size()) + " cars";
+        return false;
+    }
+    for (const int32_t id : cars) {
+        if (!tables.getRow<CarRow>(eTable::Car, id)) {
+            error = "car " + std::to_string(id) + " has no car row";
+            return false;
+        }
+    }
+
+    // The scene's services: messages, pools, the server on a store in memory, the race root.
+    GameObject::create("GameMsgHelper")->addComponent<GameMsgHelper>();
+    GameObject::create("GamePoolHelper")->addComponent<GamePoolHelper>();
+    engine::PreferenceStore::setShared(std::make_unique<engine::MemoryPreferenceStore>());
+    GameObject* serverObject = GameObject::create("GameServer", false);
+    m_server = serverObject->addComponent<GameServer>();
+    serverObject->setActive(true);
+    m_server->initialize({});
+    m_scene = GameObject::create("RaceScene")->addComponent<RaceHarnessScene>();
+    m_scene->initStateMachine<HarnessMachine>(static_cast<int32_t>(eRaceState::Racing));
+    registerRacingCarTemplates();
+
+    // The track, with the finish line as a trigger box on its pose.
+    m_dir = race->roadDrivingDirection();
+    const TrackGenerator::Track track = race->mapId() == 2 ? TrackGenerator::figureEight() : TrackGenerator::oval();
+    GameRoadStartFinish::setRaceFinishLoader([](const LocalTransform& pose, eRoadDrivingDirection) {
+        GameObject* finish = GameObject::create("RaceFinish");
+        finish->setTag(RacingCar::kRaceFinishTag);
+        finish->transform()->setPositionAndRotation(pose.position, pose.rotation);
+        auto* box = finish->addComponent<engine::BoxCollider>();
+        box->setSize({kFinishWidth, kFinishHeight, kFinishDepth});
+        box->setCenter({0.0f, kFinishHeight * 0.5f, 0.0f});
+        box->setTrigger(true);
+    });
+    m_road = GameRoadPathTool::load(KorvaneHelper::JsonHelper::toJson(track.road), m_dir, track.startFinish);
+    if (!m_road) {
+        error = "the generated track of map " + std::to_string(race->mapId()) + " does not load";
+        return false;
+    }
+    TrackGeometry::create(m_road->roadPaths());
+
+    // The saved cars, made by the server's record code (outside the player's garage, which
+    // holds one car of each id).
+    std::vector<std::shared_ptr<LocalCar>> saved;
+    for (size_t i = 0; i < cars.size(); ++i) {
+        const CarRow* carRow = tables.getRow<CarRow>(eTable::Car, cars[i]);
+        const ItemRow* itemRow = tables.getTable<ItemTable>(eTable::Item) ? tables.getRow<ItemRow>(eTable::Item, cars[i]) : nullptr;
+        std::shared_ptr<LocalCar> made = carRow && itemRow ? LocalCar::create(*carRow, itemRow->nameId()) : nullptr;
+        std::shared_ptr<LocalCar> car = made ? withSeededUuid(*made) : nullptr;
+        if (!car) {
+            error = "car " + std::to_string(cars[i]) + " could not be made";
+            return false;
+        }
+        car->carType(i == 0 ? eLocalCar::Player : (i == 1 ? eLocalCar::Rival : eLocalCar::Extra));
+        saved.push_back(car);
+    }
+
+    // The grid as the race set-up builds it.
+    const auto* difficulties = tables.getTable<AIBattleDifficultyTable>(eTable::AIBattleDifficulty);
+    const int32_t playerDifficulty = difficulties ? difficulties->getFirstRowId() : 0;
+    const auto* ranks = tables.getTable<AIBattleRankTable>(eTable::AIBattleRank);
+    const int32_t playerRank = FormulaHelper::calcRank(saved[0].get());
+    const float correction = ranks ? ranks->getCorrectionSpeedPercent(race->bestRankScore() - playerRank) : 0.0f;
+    const auto enemyDifficulty = [&](size_t enemyIndex) {
+        int32_t aiBattleId = 0;
+        if (enemyIndex == 0) {
+            aiBattleId = race->rivalAIBattleId();
+        } else if (const auto* group = race->extraAIGroupId() > 0 ? tables.getRow<ExtraAIGroupRow>(eTable::ExtraAIGroup, race->extraAIGroupId()) : nullptr) {
+            if (group->aiBattleIdCount() > 0) aiBattleId = group->getAIBattleId(static_cast<int32_t>((enemyIndex - 1) % group->aiBattleIdCount()));
+        }
+        const AIBattleRow* row = aiBattleId > 0 ? tables.getRow<AIBattleRow>(eTable::AIBattle, aiBattleId) : nullptr;
+        return row ? row->m_aiDifficultyId : playerDifficulty;
+    };
+    const int32_t n = static_cast<int32_t>(cars.size()) - 1;
+    const int32_t playerSlot = engine::Random::range(0, n + 1);
+    const GameRoadPathNode* start = m_road->getStartNode(m_dir);
+    const float halfWidth = start ? start->halfWidth() : TrackGenerator::kHalfWidth;
+    const auto& lanes = startPositions[static_cast<size_t>(n)].LanePositions;
+    size_t nextEnemy = 1;
+    m_entries.clear();
+    for (int32_t k = 0; k <= n; ++k) {
+        const size_t which = k == playerSlot ? 0 : nextEnemy++;
+        RacingCarData data;
+        data.id = cars[which];
+        data.entityType = eEntity::RacingCar;
+        data.uuid = saved[which]->uuid();
+        data.uuid4 = saved[which]->uuid4();
+        data.suid = k + 1;
+        data.scene = static_cast<int32_t>(eScene::Race);
+        data.roadDrivingDirection = m_dir;
+        data.lanePosition = halfWidth * lanes[static_cast<size_t>(k)].laneRatioX;
+        data.startPositionOffsetY = lanes[static_cast<size_t>(k)].offsetY;
+        data.aiBattleDifficultyId = which == 0 ? playerDifficulty : enemyDifficulty(which - 1);
+        data.correctionSpeedPercent = which == 0 ? 0.0f : correction;
+        data.localCar = saved[which];
+        RacingCar* car = GameResourceHelper::loadRacingCar<RacingCar>(nullptr, data);
+        if (!car) {
+            error = "car " + std::to_string(data.id) + " has no template to load";
+            return false;
+        }
+        auto* driver = car->gameObject()->addComponent<RoadFollower>();
+        driver->setEnabled(false);
+        driver->drift = which == 0;
+        driver->setRoad(m_road, m_dir, data.lanePosition);
+        m_entries.push_back({car, driver, k, data.id, data.correctionSpeedPercent, data.aiBattleDifficultyId, false});
+        if (which == 0) m_player = car;
+    }
+    IRaceRoster::setCurrent(this);
+    s_harness = this;
+
+    // The set-up as printed: the player first, then the --cars order.
+    m_carLines.clear();
+    for (size_t which = 0; which < cars.size(); ++which) {
+        const int32_t slot = static_cast<int32_t>(which) == 0 ? playerSlot
+                                                              : (static_cast<int32_t>(which) <= playerSlot ? static_cast<int32_t>(which) - 1
+                                                                                                           : static_cast<int32_t>(which));
+        m_carLines.push_back(carLine(m_entries[static_cast<size_t>(slot)]));
+    }
+
+    for (const Entry& e : m_entries) e.car->beginIntro();
+    m_phase = ePhase::Intro;
+    m_phaseTime = 0.0f;
+    return true;
+}
+
+std::string RaceHarness::carLine(const Entry& e) const {
+    const RacingCar& car = *e.car;
+    LocalCar& local = *car.localCar();
+    const Kart& kart = *car.kart();
+    const auto& ramp = const_cast<RacingCar&>(car).accelerationSimulator();
+    return fmt("car slot %d id %d role %s uuid %s speed %g acceleration %g cornering %g nitro %g correction %g top %g "
+               "reverse %g drift %g %g boost %g driftBoost %g ui %g ramp %g accelMax %g\n",
+               e.slot, e.carId, roleName(car.carType()), car.uuid().value_or("").c_str(),
+               static_cast<double>(statOf(local, eStat::Speed)), static_cast<double>(statOf(local, eStat::Acceleration)),
+               static_cast<double>(statOf(local, eStat::Cornering)), static_cast<double>(statOf(local, eStat::Nitro)),
+               static_cast<double>(e.correction), static_cast<double>(kart.maxSpeed),
+               static_cast<double>(kart.maxReverseSpeed), static_cast<double>(kart.minDriftAngle),
+               static_cast<double>(kart.maxDriftAngle), static_cast<double>(kart.boostSpeedAdd),
+               static_cast<double>(kart.driftBoostAdd), static_cast<double>(car.maxUISpeed()),
+               static_cast<double>(ramp.timeToMaxAcceleration()), static_cast<double>(ramp.maxAcceleration()));
+}
+
+Car* RaceHarness::playerCar() const { return m_player; }
+
+void RaceHarness::calcNotFinishedLapTime(Car* car, std::function<void(float)> callback) {
+    if (!callback) return;
+    if (!car || !m_server) {
+        callback(m_lapTime);
+        return;
+    }
+    auto c2s = std::make_shared<C2S_GetRaceRanking>();
+    c2s->m_ranking = 1;
+    const engine::Ref<Car> ref(car);
+    m_server->request<S2C_GetRaceRanking>(c2s, [this, ref, callback](std::shared_ptr<S2C_GetRaceRanking> s2c) {
+        if (!s2c->isSuccess()) return;
+        const Car* self = ref.get();
+        const Car* leader = nullptr;
+        for (const Entry& e : m_entries) {
+            if (e.car && !s2c->m_carUuid.empty() && e.car->uuid() == s2c->m_carUuid) leader = e.car;
+        }
+        if (!self || !leader || !self->kart()) {
+            callback(m_lapTime);
+            return;
+        }
+        const float distance = glm::length(leader->kart()->tr->position() - self->kart()->tr->position());
+        callback(m_lapTime + distance / std::max(self->kart()->getSpeed(), 1.0f));
+    });
+}
+
+void RaceHarness::beginFinish() {
+    if (m_phase == ePhase::Finish) return;
+    m_phase = ePhase::Finish;
+    for (Entry& e : m_entries) {
+        if (e.car) e.car->beginFinish();
+    }
+}
+
+void RaceHarness::drive() {
+    for (Entry& e : m_entries) {
+        RacingCar* car = e.car;
+        RacingCarInput* input = car ? car->racingInput() : nullptr;
+        if (!input || input->racingType() != CarInput::eRacingType::Racing) continue;
+        e.driver->steer();
+        if (car == m_player) {
+            InputManager::steerInput = e.driver->targetSteer;
+            InputManager::driftButton = e.driver->drifting;
+            InputManager::boostButton = car->isEnableBoost() && !e.driver->drifting;
+            continue;
+        }
+        input->setTargetSteer(e.driver->targetSteer);
+        // Slower into a tight bend: at full lock the kart turns about 50° a second.
+        const Kart* kart = car->kart();
+        const float bend = bendAhead(e.driver->node(), m_dir, 8);
+        const float radius = bend > 1.0f ? 40.0f / (bend / 57.29578f) : 1e9f;
+        const float safeSpeed = radius * 0.8f;
+        input->setTargetBrake(kart && kart->getSpeed() > safeSpeed ? 0.6f : 0.0f);
+    }
+}
+
+void RaceHarness::step(float frameTime) {
+    const float dt = frameTime > 0.0f ? frameTime : engine::Time::fixedDeltaTime();
+    switch (m_phase) {
+        case ePhase::Intro:
+            for (Entry& e : m_entries) e.car->beginCountDown();
+            m_phase = ePhase::CountDown;
+            m_phaseTime = 0.0f;
+            break;
+        case ePhase::CountDown:
+            m_phaseTime += dt;
+            if (m_phaseTime >= kCountDownSeconds) {
+                for (Entry& e : m_entries) e.car->endCountDown();
+                m_lapTime = 0.0f;
+                m_phase = ePhase::Racing;
+                const auto* difficulties = GameTableHelper::instance()->getTable<AIBattleDifficultyTable>(eTable::AIBattleDifficulty);
+                for (Entry& e : m_entries) {
+                    if (e.car == m_player) {
+                        e.car->beginRacing(eStartRpmResult::Good);
+                        continue;
+                    }
+                    const AIBattleDifficultyRow* row = difficulties && e.difficultyId > 0 ? difficulties->getRow(e.difficultyId) : nullptr;
+                    e.car->beginRacing(row ? row->getStartRpmResult() : eStartRpmResult::Good);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    drive();
+    engine::Runtime::instance().step(dt);
+    ++m_frames;
+    if (m_phase == ePhase::Racing || m_phase == ePhase::Finish) m_lapTime += engine::Time::deltaTime();
+    collectReports();
+}
+
+void RaceHarness::collectReports() {
+    auto raceDB = m_server ? m_server->getDB<RaceDB>(dbName(eDB::Race)) : nullptr;
+    if (!raceDB) return;
+    // Sent this frame: line finishes (during the physics step) before the estimates of the
+    // Finish phase; each kind in roster order.
+    for (const bool byLine : {true, false}) {
+        for (Entry& e : m_entries) {
+            if (e.reported || !e.car || !e.car->uuid()) continue;
+            if (!raceDB->getResult(*e.car->uuid())) continue;
+            if ((e.car->lapTime() > 0.0f) != byLine) continue;
+            e.reported = true;
+            addFinishLine(e);
+        }
+    }
+}
+
+void RaceHarness::addFinishLine(const Entry& e) {
+    auto raceDB = m_server->getDB<RaceDB>(dbName(eDB::Race));
+    RaceDB::ResultPtr result = raceDB->getResult(*e.car->uuid());
+    const LocalRaceRecord& r = result->raceRecord;
+    const double lap = static_cast<double>(result->lapTime);
+    m_finishLines.push_back(fmt("finish n %d uuid %s lap %a %.3f by %s accel %g startRpm %d drift %.3f boost %.3f "
+                                "powerBoosts %d air %.3f collisions %d\n",
+                                ++m_reports, e.car->uuid()->c_str(), lap, lap, e.car->lapTime() > 0.0f ? "line" : "estimate",
+                                static_cast<double>(e.car->kart()->acceleration), static_cast<int>(r.startRpmResult),
+                                static_cast<double>(r.driftLength), static_cast<double>(r.boostLength), r.powerBoostCount,
+                                static_cast<double>(r.inTheAirTime), r.collisionCount));
+}
+
+bool RaceHarness::isDone() const {
+    return m_resultEvent && std::all_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.reported; });
+}
+
+bool RaceHarness::run(float seconds) {
+    const auto n = static_cast<int64_t>(std::llround(static_cast<double>(seconds) / engine::Time::fixedDeltaTime()));
+    for (int64_t i = 0; i < n; ++i) {
+        if (isDone()) return true;
+        step();
+    }
+    return isDone();
+}
+
+std::string RaceHarness::report() const {
+    std::string text;
+    for (const std::string& line : m_carLines) text += line;
+    for (const std::string& line : m_finishLines) text += line;
+    if (isDone() && m_server) {
+        std::string ranking = "ranking";
+        for (size_t rank = 1; rank <= m_entries.size(); ++rank) {
+            auto c2s = std::make_shared<C2S_GetRaceRanking>();
+            c2s->m_ranking = static_cast<int32_t>(rank);
+            std::string uuid = "-";
+            m_server->request<S2C_GetRaceRanking>(c2s, [&](std::shared_ptr<S2C_GetRaceRanking> s2c) {
+                if (s2c->isSuccess() && !s2c->m_carUuid.empty()) uuid = s2c->m_carUuid;
+            });
+            ranking += " " + std::to_string(rank) + " " + uuid;
+        }
+        text += ranking + "\n";
+    }
+    return text + fmt("hash %016" PRIx64 "\n", KartRace::hash(text));
+}

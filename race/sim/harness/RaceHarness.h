@@ -1,0 +1,133 @@
+#pragma once
+// A whole race of racing cars, headless: the race row's generated track (map 1 the oval, map 2
+// the figure-eight, in the row's direction), a trigger box tagged "RaceFinish" on the finish
+// pose, the cars' records as the race set-up builds them (grid places from the settings' start
+// positions, the player's place drawn, the rivals' speed correction from the rank table), fresh
+// saved cars made by the server's record code, and finish reports to an on-device server on an
+// in-memory store. The race runs an intro frame, a 3 s countdown and the race, with the race
+// clock; the player's car at the line moves the race to Finish, where every car still racing
+// reports an estimate, and the player's car braking to a stop brings the result event.
+//
+// Drivers stand in for the AI: a road follower works out each car's targets; the player's go
+// through the input manager (drift in bends, boost when the meter allows), the computer cars'
+// through their input's steer and brake targets (braking for tight bends).
+//
+//   engine::Runtime::instance().reset();
+//   RaceHarness race;
+//   std::string error;
+//   if (!race.build({.raceId = 1, .seed = 7}, error)) fail(error);
+//   const bool done = race.run(300.0f);
+//   std::cout << race.report();
+//
+// Every frame is one physics step; the same options give the same report byte for byte.
+
+#include "kart/IRaceRoster.h"
+#include "data/RaceEnums.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class GameRoadPathTool;
+class GameServer;
+class RacingCar;
+class RoadFollower;
+class RaceHarnessScene;
+namespace engine {
+class GameObject;
+}
+
+struct RaceHarnessOptions {
+    int32_t raceId = 1;
+    uint64_t seed = 1;
+    // Car ids, the player's first; empty: 101, 102, 103, 104, 101, 102, 103, 104.
+    std::vector<int32_t> cars{};
+    // The folder that holds "assets" (the build folder); empty: the app's asset folder.
+    std::filesystem::path rootFolder{};
+};
+
+class RaceHarness final : public IRaceRoster {
+public:
+    enum class ePhase : int32_t { None, Intro, CountDown, Racing, Finish, Result };
+    static constexpr float kCountDownSeconds = 3.0f;
+    // The finish trigger box: across the road, this high and this deep.
+    static constexpr float kFinishWidth = 40.0f;
+    static constexpr float kFinishHeight = 6.0f;
+    static constexpr float kFinishDepth = 2.0f;
+
+    struct Entry {
+        RacingCar* car = nullptr;
+        RoadFollower* driver = nullptr;
+        int32_t slot = 0;
+        int32_t carId = 0;
+        float correction = 0.0f;
+        int32_t difficultyId = 0;
+        bool reported = false;
+    };
+
+    RaceHarness();
+    ~RaceHarness() override;
+    RaceHarness(const RaceHarness&) = delete;
+    RaceHarness& operator=(const RaceHarness&) = delete;
+
+    // Builds the race into the current (freshly reset) runtime: false with a one-line reason.
+    // Installs itself as the race roster until destroyed.
+    bool build(const RaceHarnessOptions& options, std::string& error);
+    // One frame: the drivers, then the frame (one physics step by default; a frame of 1/60 s
+    // holds none, one or two of the 50 Hz steps).
+    void step() { step(0.0f); }
+    void step(float frameTime);
+    // Runs until every car has reported and the result event came (true), or until the game
+    // seconds have passed (false).
+    bool run(float seconds);
+    bool isDone() const;
+
+    // "car ..." per car after set-up (player first), "finish ..." per report in sending order,
+    // "ranking ..." once done, then "hash <16 hex digits>" of those lines.
+    std::string report() const;
+    const std::vector<std::string>& carLines() const { return m_carLines; }
+    const std::vector<std::string>& finishLines() const { return m_finishLines; }
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+    RacingCar* player() const { return m_player; }
+    ePhase phase() const { return m_phase; }
+    bool hasResultEvent() const { return m_resultEvent; }
+    int64_t frames() const { return m_frames; }
+    GameRoadPathTool* road() const { return m_road; }
+    GameServer* server() const { return m_server; }
+
+    // ---- the roster ----
+    Car* playerCar() const override;
+    float lapTime() const override { return m_lapTime; }
+    // The clock plus the straight-line distance to the car the server holds at rank 1 over
+    // this car's speed (at least 1); the clock alone without a rank-1 car of this race.
+    void calcNotFinishedLapTime(Car* car, std::function<void(float)> callback) override;
+
+    // The race scene's state changes (the race-state message reaches the scene's machine).
+    void beginFinish();
+    void beginResultEvent() { m_resultEvent = true; }
+
+private:
+    void drive();
+    void collectReports();
+    void addFinishLine(const Entry& entry);
+    std::string carLine(const Entry& entry) const;
+
+    std::vector<Entry> m_entries;
+    RacingCar* m_player = nullptr;
+    GameRoadPathTool* m_road = nullptr;
+    GameServer* m_server = nullptr;
+    RaceHarnessScene* m_scene = nullptr;
+    eRoadDrivingDirection m_dir = eRoadDrivingDirection::Forward;
+    ePhase m_phase = ePhase::None;
+    float m_phaseTime = 0.0f;
+    float m_lapTime = 0.0f;
+    bool m_resultEvent = false;
+    int64_t m_frames = 0;
+    int32_t m_reports = 0;
+    std::vector<std::string> m_carLines;
+    std::vector<std::string> m_finishLines;
+    mutable std::string m_rankingLine;
+};

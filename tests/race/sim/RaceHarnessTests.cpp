@@ -1,0 +1,116 @@
+// Whole races through the race harness on the build's tables and settings: the oval, the
+// oval driven backwards and the figure-eight each end with every car reported and the result
+// event, and the same race twice in one process, or in two kartsim processes, reads the same
+// byte for byte.
+#include "race/sim/harness/RaceHarness.h"
+
+#include "kart/car/RacingCar.h"
+
+#include "engine/core/Runtime.h"
+
+#include "tests/support/EngineTest.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace race_harness_tests {
+namespace {
+
+struct Outcome {
+    bool done = false;
+    std::string report;
+    size_t finishLines = 0;
+    int32_t byLine = 0;
+};
+
+Outcome race(int32_t raceId, uint64_t seed) {
+    engine::Runtime::instance().reset();
+    Outcome out;
+    RaceHarness harness;
+    std::string error;
+    if (!harness.build({.raceId = raceId, .seed = seed, .rootFolder = KART_BUILD_DIR}, error)) {
+        ADD_FAILURE() << error;
+        return out;
+    }
+    out.done = harness.run(300.0f);
+    out.report = harness.report();
+    out.finishLines = harness.finishLines().size();
+    for (const auto& e : harness.entries()) out.byLine += e.car && e.car->lapTime() > 0.0f;
+    engine::Runtime::instance().reset();
+    return out;
+}
+
+std::string runKartsim(const std::string& args, int& status) {
+    std::string out;
+    FILE* pipe = popen((std::string(KART_KARTSIM) + " " + args + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buffer{};
+    size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    status = pclose(pipe);
+    return out;
+}
+
+class RaceHarnessTest : public testing_support::EngineTest {};
+
+TEST_F(RaceHarnessTest, EachDemonstrationRaceEndsWithEveryCarReportedTwiceTheSame) {
+    struct Case {
+        int32_t raceId;
+        const char* track;
+    };
+    for (const Case& k : {Case{1, "oval"}, Case{3, "oval backwards"}, Case{4, "figure-eight"}}) {
+        SCOPED_TRACE(k.track);
+        const Outcome first = race(k.raceId, 7);
+        EXPECT_TRUE(first.done) << first.report;
+        EXPECT_EQ(first.finishLines, 8u);
+        EXPECT_GE(first.byLine, 1) << "the player's car at least crosses the line";
+        EXPECT_NE(first.report.find("\nranking 1 "), std::string::npos);
+        const Outcome second = race(k.raceId, 7);
+        EXPECT_EQ(first.report, second.report);
+    }
+}
+
+TEST_F(RaceHarnessTest, TwoKartsimProcessesPrintTheSameRace) {
+    int status1 = -1;
+    int status2 = -1;
+    const std::string a = runKartsim("--race 1 --seed 7", status1);
+    const std::string b = runKartsim("--race 1 --seed 7", status2);
+    EXPECT_EQ(status1, 0);
+    EXPECT_EQ(status2, 0);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, race(1, 7).report) << "the tool prints the harness's report";
+}
+
+TEST_F(RaceHarnessTest, KartsimFailsWhenTheRaceDoesNotEndInTime) {
+    int status = -1;
+    const std::string out = runKartsim("--race 1 --seed 7 --seconds 10 --cars 101,102", status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(out.find("ranking"), std::string::npos) << "no ranking before the race has ended";
+    EXPECT_NE(out.find("car slot"), std::string::npos);
+    status = -1;
+    runKartsim("--race 1 --cars 101,abc", status);
+    EXPECT_NE(status, 0) << "a bad car list is a usage error";
+}
+
+TEST_F(RaceHarnessTest, AnUnknownRaceOrCarIsRefused) {
+    engine::Runtime::instance().reset();
+    std::string error;
+    {
+        RaceHarness harness;
+        EXPECT_FALSE(harness.build({.raceId = 777, .rootFolder = KART_BUILD_DIR}, error));
+        EXPECT_EQ(error, "race 777 has no race row");
+    }
+    engine::Runtime::instance().reset();
+    {
+        RaceHarness harness;
+        EXPECT_FALSE(harness.build({.raceId = 1, .cars = {101, 999}, .rootFolder = KART_BUILD_DIR}, error));
+        EXPECT_EQ(error, "car 999 has no car row");
+    }
+}
+
+}  // namespace
+}  // namespace race_harness_tests
