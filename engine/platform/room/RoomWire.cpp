@@ -298,7 +298,8 @@ bool decodeVariant(std::span<const uint8_t> frame, V& out, std::string* error, s
     if (kind >= std::variant_size_v<V>) return refuse("unknown message kind");
     Reader r(frame.subspan(1));
     [&]<size_t... I>(std::index_sequence<I...>) {
-        ((kind == I ? (r.get(out.template emplace<I>()), true) : false) || ...);
+        // A message of the kind already held is read over it, reusing its storage.
+        ((kind == I ? (r.get(out.index() == I ? std::get<I>(out) : out.template emplace<I>()), true) : false) || ...);
     }(std::make_index_sequence<std::variant_size_v<V>>{});
     if (!r.ok()) return refuse(r.error());
     if (r.remaining() != 0) return refuse("trailing bytes");

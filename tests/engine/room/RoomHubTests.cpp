@@ -127,6 +127,23 @@ TEST_F(RoomHubTest, AScheduledLinkDropGivesItsCausePlayerLeftAndAMasterSwitch) {
     cid.removeListener(&cidLog);
 }
 
+TEST_F(RoomHubTest, AnAttachedClientIsDispatchedInTheFramesInputPhase) {
+    RoomHub hub;
+    auto service = std::make_unique<RoomService>(hub.connectLink());
+    Recorder log;
+    service->addListener(&log);
+    service->attachToFrame();
+    service->connect();
+    hub.advance(0.1);
+    EXPECT_TRUE(log.lines.empty());  // nothing is dispatched between frames
+    frame();
+    hub.advance(0.1);
+    frame();
+    EXPECT_EQ(log.take(), (std::vector<std::string>{"connected", "master server"}));
+    service.reset();  // detaches from the frame
+    frame();
+}
+
 // A small match with jitter and loss; returns the hub's log and every client's callbacks.
 std::string scenario(uint64_t hubSeed, uint64_t coreSeed) {
     RoomHub::Options options;

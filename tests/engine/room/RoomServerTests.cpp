@@ -259,6 +259,18 @@ TEST_F(RoomServerTest, TheConnectionOverTheLimitIsRefusedAsServerFull) {
     EXPECT_NE(o.closed, "");
 }
 
+TEST_F(RoomServerTest, TheClientsClockFollowsTheServersByPing) {
+    startBystanders();
+    const double before = a->serverTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    driver->settle();
+    const double after = a->serverTime();
+    EXPECT_GT(before, 0.0);
+    EXPECT_NEAR(after - before, 0.2, 0.1);
+    // Both clients read the same clock, give or take the loopback's round trip.
+    EXPECT_NEAR(a->serverTime(), b->serverTime(), 0.01);
+}
+
 TEST_F(RoomServerTest, SigtermStopsTheServerWithExitCodeZero) {
     startBystanders();
     EXPECT_EQ(driver->server.stop(), 0);

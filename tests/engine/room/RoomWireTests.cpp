@@ -133,6 +133,17 @@ TEST(RoomWire, DecodedFieldsEqualTheSentOnes) {
     EXPECT_EQ(sync.states[1], (RoomSyncEntry{1001, Vector3(1.5f, -2, 3), Quaternion(0.5f, 0.5f, 0.5f, 0.5f), Vector3(0, 0, 30)}));
 }
 
+TEST(RoomWire, DecodingOverAHeldMessageOfTheSameKindLeavesNothingOfIt) {
+    RoomClientMessage out;
+    ASSERT_TRUE(RoomWire::decode(RoomWire::encode(clientSamples()[15]), out));  // two states
+    const RoomClientMessage shorter = cmsg::Sync{4.0, {{7, Vector3(1), Quaternion(1, 0, 0, 0), Vector3(0)}}};
+    ASSERT_TRUE(RoomWire::decode(RoomWire::encode(shorter), out));
+    EXPECT_EQ(RoomWire::encode(out), RoomWire::encode(shorter));
+    ASSERT_TRUE(RoomWire::decode(RoomWire::encode(clientSamples()[8]), out));  // properties with a removal
+    ASSERT_TRUE(RoomWire::decode(RoomWire::encode(RoomClientMessage(cmsg::SetRoomProperties{})), out));
+    EXPECT_TRUE(std::get<cmsg::SetRoomProperties>(out).changes.empty());
+}
+
 TEST(RoomWire, IntegersAreLittleEndian) {
     const auto frame = RoomWire::encode(RoomClientMessage(cmsg::Destroy{0x01020304}));
     EXPECT_EQ(frame, (std::vector<uint8_t>{13, 0x04, 0x03, 0x02, 0x01}));
