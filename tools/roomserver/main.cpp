@@ -88,6 +88,12 @@ int main(int argc, char** argv) {
         std::cerr << "roomserver: " << error << "\n";
         return 1;
     }
+    // Installed before the port is announced: a SIGTERM right after it still stops cleanly.
+    boost::asio::signal_set signals(io, SIGTERM, SIGINT);
+    signals.async_wait([&](const boost::system::error_code&, int) {
+        server.stop();
+        io.stop();
+    });
     if (options.count("--port-file")) {
         const std::string path = options["--port-file"];
         const std::string partial = path + ".partial";
@@ -103,11 +109,6 @@ int main(int argc, char** argv) {
         }
     }
     std::cout << "roomserver: listening on " << config.host << ":" << server.port() << std::endl;
-    boost::asio::signal_set signals(io, SIGTERM, SIGINT);
-    signals.async_wait([&](const boost::system::error_code&, int) {
-        server.stop();
-        io.stop();
-    });
     io.run();
     std::cout << "roomserver: stopped" << std::endl;
     return 0;

@@ -514,7 +514,7 @@ TEST_P(RoomConformance, TooManyHeldMessagesDisconnectWithALoggedCause) {
     for (Peer* s : senders)
         for (size_t i = 0; i < each; ++i) (*s)->raiseEvent(4, RoomValue(int32_t{1}), {});
     driver->settle();
-    EXPECT_EQ(b->state(), RoomService::State::Disconnected);
+    EXPECT_EQ(b->state(), RoomService::State::Disconnected) << b->heldMessages() << " held";
     EXPECT_EQ(b.recorder->take(), (Lines{"disconnected: too many messages held while dispatch was paused"}));
     EXPECT_TRUE(logged(LogType::Error, "Room service: more than 4096 messages held while dispatch is paused; disconnecting"));
     EXPECT_TRUE(a.recorder->has("left 2"));

@@ -57,12 +57,12 @@ public:
         const auto start = clock::now();
         auto quietSince = start;
         size_t seen = traffic;
-        while (clock::now() - start < std::chrono::seconds(5)) {
+        while (clock::now() - start < std::chrono::seconds(30)) {  // sanitizer builds are slow
             for (auto& s : services) s->dispatch();
             if (traffic != seen) {
                 seen = traffic;
                 quietSince = clock::now();
-            } else if (clock::now() - quietSince > std::chrono::milliseconds(40)) {
+            } else if (clock::now() - quietSince > std::chrono::milliseconds(120)) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(300));

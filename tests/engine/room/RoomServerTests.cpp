@@ -261,12 +261,15 @@ TEST_F(RoomServerTest, TheConnectionOverTheLimitIsRefusedAsServerFull) {
 
 TEST_F(RoomServerTest, TheClientsClockFollowsTheServersByPing) {
     startBystanders();
+    const auto start = Clock::now();
     const double before = a->serverTime();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     driver->settle();
     const double after = a->serverTime();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_GT(before, 0.0);
-    EXPECT_NEAR(after - before, 0.2, 0.1);
+    // The estimate moves with the local clock, give or take the corrections of the pings between.
+    EXPECT_NEAR(after - before, elapsed, 0.02);
     // Both clients read the same clock, give or take the loopback's round trip.
     EXPECT_NEAR(a->serverTime(), b->serverTime(), 0.01);
 }
