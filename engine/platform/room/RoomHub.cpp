@@ -121,13 +121,13 @@ void RoomHub::clientOpen(Link& link) {
     link.state = Link::State::Opening;
     link.serverEnded = false;
     link.inbox.clear();
-    note("link " + std::to_string(link.id) + " opening");
+    if (m_options.keepLog) note("link " + std::to_string(link.id) + " opening");
     schedule(link, Packet::Type::Opened, {}, true);
 }
 
 void RoomHub::clientClose(Link& link) {
     if (link.state != Link::State::Open && link.state != Link::State::Opening) return;
-    note("link " + std::to_string(link.id) + " closed by the client");
+    if (m_options.keepLog) note("link " + std::to_string(link.id) + " closed by the client");
     if (link.connection) {
         m_out.clear();
         m_core.setTime(m_now);
@@ -146,7 +146,7 @@ void RoomHub::clientSend(Link& link, std::vector<uint8_t> frame, bool reliable) 
     if (!reliable && link.options.loss > 0.0 &&
         static_cast<double>(m_random() >> 11) * 0x1.0p-53 < link.options.loss) {
         ++m_lost;
-        note("link " + std::to_string(link.id) + " lost " + RoomWire::clientKindName(frame.empty() ? 255 : frame[0]));
+        if (m_options.keepLog) note("link " + std::to_string(link.id) + " lost " + RoomWire::clientKindName(frame.empty() ? 255 : frame[0]));
         return;
     }
     schedule(link, Packet::Type::ToServer, std::move(frame), reliable);
@@ -160,7 +160,7 @@ void RoomHub::flush(std::vector<RoomCore::Outgoing>& out) {
         if (!o.reliable && link.options.loss > 0.0 &&
             static_cast<double>(m_random() >> 11) * 0x1.0p-53 < link.options.loss) {
             ++m_lost;
-            note("link " + std::to_string(link.id) + " lost " + RoomWire::name(o.message));
+            if (m_options.keepLog) note("link " + std::to_string(link.id) + " lost " + RoomWire::name(o.message));
             continue;
         }
         std::vector<uint8_t> frame;
@@ -172,7 +172,7 @@ void RoomHub::flush(std::vector<RoomCore::Outgoing>& out) {
         auto it = m_linkOfConnection.find(connection);
         if (it == m_linkOfConnection.end()) continue;
         Link& link = *m_links[it->second];
-        note("link " + std::to_string(link.id) + " ended by the server: " + cause);
+        if (m_options.keepLog) note("link " + std::to_string(link.id) + " ended by the server: " + cause);
         link.serverEnded = true;
         link.connection = 0;
         m_linkOfConnection.erase(it);
@@ -181,7 +181,7 @@ void RoomHub::flush(std::vector<RoomCore::Outgoing>& out) {
 
 void RoomHub::closeLink(Link& link, const std::string& cause, bool tellServer) {
     if (link.state != Link::State::Open && link.state != Link::State::Opening) return;
-    note("link " + std::to_string(link.id) + " dropped: " + cause);
+    if (m_options.keepLog) note("link " + std::to_string(link.id) + " dropped: " + cause);
     if (tellServer && link.connection) {
         m_out.clear();
         m_core.setTime(m_now);
@@ -228,13 +228,13 @@ void RoomHub::deliver(Packet& p) {
         link.state = Link::State::Open;
         link.connection = m_core.open();
         m_linkOfConnection[link.connection] = link.id;
-        note("link " + std::to_string(link.id) + " open");
+        if (m_options.keepLog) note("link " + std::to_string(link.id) + " open");
         link.inbox.push_back({RoomTransportEvent::Type::Opened, {}, {}});
         break;
     case Packet::Type::ToServer:
         if (link.state != Link::State::Open || !link.connection) return;
         ++m_delivered;
-        note("link " + std::to_string(link.id) + " > " + RoomWire::clientKindName(p.frame.empty() ? 255 : p.frame[0]) +
+        if (m_options.keepLog) note("link " + std::to_string(link.id) + " > " + RoomWire::clientKindName(p.frame.empty() ? 255 : p.frame[0]) +
              " " + std::to_string(p.frame.size()));
         m_out.clear();
         m_core.setTime(m_now);
@@ -244,7 +244,7 @@ void RoomHub::deliver(Packet& p) {
     case Packet::Type::ToClient:
         if (link.state != Link::State::Open) return;
         ++m_delivered;
-        note("link " + std::to_string(link.id) + " < " + RoomWire::serverKindName(p.frame.empty() ? 255 : p.frame[0]) +
+        if (m_options.keepLog) note("link " + std::to_string(link.id) + " < " + RoomWire::serverKindName(p.frame.empty() ? 255 : p.frame[0]) +
              " " + std::to_string(p.frame.size()));
         link.inbox.push_back({RoomTransportEvent::Type::Frame, std::move(p.frame), {}});
         break;
