@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libbullet-dev
   libssl-dev libsqlite3-dev libcurl4-openssl-dev libpng-dev
   libfreetype-dev libharfbuzz-dev libepoxy-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
+  libboost-dev
 )
 
 missing=()
