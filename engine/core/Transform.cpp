@@ -154,12 +154,20 @@ Matrix4 Transform::localMatrix() const {
 }
 
 Matrix4 Transform::localToWorldMatrix() const {
+    if (cacheHolds(m_worldMatrixAt)) return m_worldMatrix;
     Matrix4 m = localMatrix();
     for (const Transform* p = m_parent; p; p = p->m_parent) m = p->localMatrix() * m;
+    m_worldMatrix = m;
+    m_worldMatrixAt = s_changeCount;
     return m;
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const {
+    if (cacheHolds(m_worldInverseAt)) return m_worldInverse;
+    m_worldInverse = glm::inverse(localToWorldMatrix());
+    m_worldInverseAt = s_changeCount;
+    return m_worldInverse;
+}
 
 Vector3 Transform::position() const {
     if (!m_parent) return m_localPosition;
@@ -172,8 +180,11 @@ void Transform::setPosition(const Vector3& worldPosition) {
 }
 
 Quaternion Transform::rotation() const {
+    if (cacheHolds(m_worldRotationAt)) return m_worldRotation;
     Quaternion q = m_localRotation;
     for (const Transform* p = m_parent; p; p = p->m_parent) q = p->m_localRotation * q;
+    m_worldRotation = q;
+    m_worldRotationAt = s_changeCount;
     return q;
 }
 

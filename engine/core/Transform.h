@@ -114,6 +114,19 @@ private:
     Vector3 m_localScale{1.0f};
     uint64_t m_changeStamp = 0;
 
+    // World-space values kept from their last computation, each with the change count it was
+    // made at; valid while changedSince(that count) is false. They are computed exactly as
+    // without the cache, so results are bit-identical; karts and cameras read the same node's
+    // world pose many times between two moves.
+    static constexpr uint64_t kNoCache = ~uint64_t{0};
+    mutable Matrix4 m_worldMatrix{1.0f};
+    mutable Matrix4 m_worldInverse{1.0f};
+    mutable Quaternion m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable uint64_t m_worldMatrixAt = kNoCache;
+    mutable uint64_t m_worldInverseAt = kNoCache;
+    mutable uint64_t m_worldRotationAt = kNoCache;
+    bool cacheHolds(uint64_t at) const { return at != kNoCache && !changedSince(at); }
+
     void touch() { m_changeStamp = ++s_changeCount; }
     static void hierarchyChanged() { ++s_hierarchyVersion; }
     inline static uint64_t s_changeCount = 0;

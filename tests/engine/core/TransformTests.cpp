@@ -55,6 +55,56 @@ TEST_F(TransformTest, WorldPoseComposesThroughParents) {
     expectNear(child->localPosition(), {0, 2.5f, 0});
 }
 
+// World poses are kept between reads; every kind of change above a node must be seen by the next
+// read, and a kept value must equal a fresh computation bit for bit.
+TEST_F(TransformTest, KeptWorldPosesFollowEveryChangeAbove) {
+    Transform* a = GameObject::create("a")->transform();
+    Transform* b = GameObject::create("b", a)->transform();
+    Transform* c = GameObject::create("c", b)->transform();
+    Transform* other = GameObject::create("other")->transform();
+    other->setLocalPosition({0, 100, 0});
+    a->setLocalPosition({1, 2, 3});
+    b->setLocalEulerAngles({0, 90, 0});
+    c->setLocalPosition({0, 0, 1});
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"root moved", [&] { a->setLocalPosition({4, 0, 0}); }},
+        {"middle turned", [&] { b->setLocalEulerAngles({0, 180, 0}); }},
+        {"root scaled", [&] { a->setLocalScale({2, 1, 1}); }},
+        {"world rotation set on the middle", [&] { b->setRotation(eulerToQuaternion({0, 45, 0})); }},
+        {"middle reparented, pose kept", [&] { b->setParent(other, true); }},
+        {"middle reparented, local kept", [&] { b->setParent(a, false); }},
+        {"leaf moved in world space", [&] { c->setPosition({7, 7, 7}); }},
+        {"root rotated in place", [&] { a->rotate({0, 30, 0}); }},
+    };
+    for (const Step& s : steps) {
+        // Read everything once so every level holds kept values, then change.
+        (void)c->localToWorldMatrix();
+        (void)c->worldToLocalMatrix();
+        (void)c->rotation();
+        (void)b->position();
+        s.change();
+        Matrix4 fresh = glm::translate(Matrix4(1.0f), c->localPosition()) * glm::mat4_cast(c->localRotation()) *
+                        glm::scale(Matrix4(1.0f), c->localScale());
+        Quaternion freshRotation = c->localRotation();
+        for (Transform* p = c->parent(); p; p = p->parent()) {
+            Matrix4 local = glm::translate(Matrix4(1.0f), p->localPosition());
+            local *= glm::mat4_cast(p->localRotation());
+            local = glm::scale(local, p->localScale());
+            fresh = local * fresh;
+            freshRotation = p->localRotation() * freshRotation;
+        }
+        expectNear(c->position(), Vector3(fresh[3]), 1e-5f);
+        EXPECT_EQ(c->rotation(), freshRotation) << s.name;
+        expectNear(c->inverseTransformPoint(c->position()), {0, 0, 0}, 1e-4f);
+        EXPECT_TRUE(c->localToWorldMatrix() == c->localToWorldMatrix()) << s.name;
+    }
+}
+
 TEST_F(TransformTest, SetParentKeepsOrResetsTheWorldPose) {
     Transform* parent = GameObject::create("p")->transform();
     parent->setLocalPosition({5, 0, 0});
@@ -166,7 +216,9 @@ TEST_F(TransformTest, HierarchyVersionMovesOnReparentReorderCreateAndDestroy) {
         const uint64_t stamp = Transform::changeCount();
         step();
         EXPECT_NE(Transform::hierarchyVersion(), before) << name;
-        if (std::string_view(name) == "reparent") EXPECT_TRUE(c->transform()->changedSince(stamp));
+        if (std::string_view(name) == "reparent") {
+            EXPECT_TRUE(c->transform()->changedSince(stamp));
+        }
     }
     const uint64_t before = Transform::hierarchyVersion();
     d->transform()->setLocalPosition({1, 0, 0});
