@@ -78,22 +78,22 @@ GameObject* widgetRoot(const char* name, Transform* parent, const Vector2& size)
 
 // ---------------------------------------------------------------- scroll view
 
-engine::GameObject* buildScrollView(engine::Transform* parent, const UIScrollViewSpec& spec) {
-    GameObject* root = widgetRoot("ScrollView", parent, spec.size);
+engine::GameObject* buildScrollView(engine::Transform* parent, const UIScrollViewShape& shape) {
+    GameObject* root = widgetRoot("ScrollView", parent, shape.size);
     picture(root, {0.15f, 0.17f, 0.22f, 1.0f}, UIArt::Panel);
-    GameObject* viewport = node("Viewport", root->transform(), spec.size);
+    GameObject* viewport = node("Viewport", root->transform(), shape.size);
     stretchOver(viewport);
     picture(viewport, {1.0f, 1.0f, 1.0f, 0.0f}, nullptr);
     viewport->addComponent<engine::RectMask>()->setPadding({2.0f, 2.0f, 2.0f, 2.0f});
     GameObject* content = node("Content", viewport->transform(), Vector2(0.0f));
     auto* rt = content->getComponent<RectTransform>();
     auto* fitter = content->addComponent<engine::ContentSizeFitter>();
-    const bool horizontal = spec.layout == UIScrollViewSpec::eLayout::Horizontal;
+    const bool horizontal = shape.layout == UIScrollViewShape::eLayout::Horizontal;
     if (horizontal) {
         // Anchored on the left edge, as tall as the viewport, as wide as its items.
         rt->setShape({0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.5f}, {0.0f, 0.0f});
         auto* row = content->addComponent<engine::HorizontalLayoutGroup>();
-        row->spacing = spec.spacing;
+        row->spacing = shape.spacing;
         row->padding = {4.0f, 4.0f, 4.0f, 4.0f};
         row->childForceExpandWidth = false;
         row->childForceExpandHeight = false;
@@ -102,14 +102,14 @@ engine::GameObject* buildScrollView(engine::Transform* parent, const UIScrollVie
     } else {
         // Anchored on the top edge, as wide as the viewport, as tall as its items.
         rt->setShape({0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, {0.0f, 0.0f});
-        if (spec.layout == UIScrollViewSpec::eLayout::Grid) {
+        if (shape.layout == UIScrollViewShape::eLayout::Grid) {
             auto* grid = content->addComponent<engine::GridLayoutGroup>();
-            grid->cellSize = spec.cellSize;
-            grid->gridSpacing = {spec.spacing, spec.spacing};
+            grid->cellSize = shape.cellSize;
+            grid->gridSpacing = {shape.spacing, shape.spacing};
             grid->padding = {4.0f, 4.0f, 4.0f, 4.0f};
         } else {
             auto* column = content->addComponent<engine::VerticalLayoutGroup>();
-            column->spacing = spec.spacing;
+            column->spacing = shape.spacing;
             column->padding = {4.0f, 4.0f, 4.0f, 4.0f};
             column->childForceExpandWidth = false;
             column->childForceExpandHeight = false;
@@ -126,7 +126,7 @@ engine::GameObject* buildScrollView(engine::Transform* parent, const UIScrollVie
     area->movementType = engine::ScrollArea::MovementType::Clamped;
     auto* view = root->addComponent<UIScrollView>();
     view->m_content = content;
-    view->m_itemPrefabs = spec.items;
+    view->m_itemPrefabs = shape.items;
     const engine::Ref<UIScrollView> ref(view);
     area->addOnValueChanged([ref](const Vector2& v) {
         if (UIScrollView* s = ref.get()) s->onValueChanged(v);
@@ -360,7 +360,7 @@ void wireSampleWindow(GameObject& root) {
         return go;
     };
     GameObject* tabs = at(buildTabBar(content, {1, 2, 3}, {200.0f, 22.0f}), {-112.0f, 104.0f});
-    GameObject* list = at(buildScrollView(content, {UIScrollViewSpec::eLayout::Vertical, {200.0f, 196.0f}, 4.0f, {48.0f, 48.0f},
+    GameObject* list = at(buildScrollView(content, {UIScrollViewShape::eLayout::Vertical, {200.0f, 196.0f}, 4.0f, {48.0f, 48.0f},
                                                     {UIKitPaths::Item}}),
                           {-112.0f, -10.0f});
     window->m_tab = tabs->getComponent<UITab>();
@@ -378,17 +378,17 @@ void wireSampleWindow(GameObject& root) {
 
 void UIKitWidgetTemplates::regist() {
     const auto add = [](const char* path, auto build) { engine::Templates::add(path, build); };
-    const auto scroll = [](UIScrollViewSpec::eLayout layout) {
+    const auto scroll = [](UIScrollViewShape::eLayout layout) {
         return [layout](Transform* parent) {
-            UIScrollViewSpec spec;
-            spec.layout = layout;
-            spec.items = {UIKitPaths::Item};
-            return buildScrollView(parent, spec);
+            UIScrollViewShape shape;
+            shape.layout = layout;
+            shape.items = {UIKitPaths::Item};
+            return buildScrollView(parent, shape);
         };
     };
-    add(UIKitPaths::VerticalScroll, scroll(UIScrollViewSpec::eLayout::Vertical));
-    add(UIKitPaths::HorizontalScroll, scroll(UIScrollViewSpec::eLayout::Horizontal));
-    add(UIKitPaths::GridScroll, scroll(UIScrollViewSpec::eLayout::Grid));
+    add(UIKitPaths::VerticalScroll, scroll(UIScrollViewShape::eLayout::Vertical));
+    add(UIKitPaths::HorizontalScroll, scroll(UIScrollViewShape::eLayout::Horizontal));
+    add(UIKitPaths::GridScroll, scroll(UIScrollViewShape::eLayout::Grid));
     add(UIKitPaths::Item, [](Transform* parent) { return buildSampleItem(parent); });
     add(UIKitPaths::TabBar, [](Transform* parent) { return buildTabBar(parent, {1, 2, 3}, {200.0f, 22.0f}); });
     const auto gauge = [](UIGaugeImage::eType type) {

@@ -3,9 +3,9 @@
 // resource path:
 //
 //   UIKitWidgetTemplates::regist();                     // every path of UIKitPaths
-//   UIScrollViewSpec spec;  spec.layout = UIScrollViewSpec::eLayout::Grid;
-//   spec.items = {"UI/Kit/Item"};
-//   UIScrollView* view = buildScrollView(parent, spec)->getComponent<UIScrollView>();
+//   UIScrollViewShape shape;  shape.layout = UIScrollViewShape::eLayout::Grid;
+//   shape.items = {"UI/Kit/Item"};
+//   UIScrollView* view = buildScrollView(parent, shape)->getComponent<UIScrollView>();
 //
 // A scroll view: the root carries the scroll area and the view; "Viewport" (stretched, a
 // RectMask) holds "Content" with a vertical, horizontal or grid layout that grows with its
@@ -45,7 +45,7 @@ struct UIKitPaths {
     static constexpr const char* SampleWindow = "UI/Kit/SampleWindow";
 };
 
-struct UIScrollViewSpec {
+struct UIScrollViewShape {
     enum class eLayout : int32_t { Vertical = 0, Horizontal = 1, Grid = 2 };
     eLayout layout = eLayout::Vertical;
     engine::Vector2 size{200.0f, 150.0f};
@@ -93,7 +93,7 @@ public:
     void initialize(UIWidgetData& data) override;
 };
 
-engine::GameObject* buildScrollView(engine::Transform* parent, const UIScrollViewSpec& spec);
+engine::GameObject* buildScrollView(engine::Transform* parent, const UIScrollViewShape& shape);
 // The tab bar with the given ids (labels "Tab <id>") and its pages; `pageParent` (none: the
 // bar's own object) holds the pages.
 engine::GameObject* buildTabBar(engine::Transform* parent, const std::vector<int32_t>& ids, const engine::Vector2& size,

@@ -45,14 +45,14 @@ void registRows(const engine::Vector2& size) {
 
 class ScrollViewTest : public WidgetTest {
 protected:
-    UIScrollView* makeView(UIScrollViewSpec::eLayout layout, const engine::Vector2& itemSize = {50.0f, 30.0f}) {
+    UIScrollView* makeView(UIScrollViewShape::eLayout layout, const engine::Vector2& itemSize = {50.0f, 30.0f}) {
         registRows(itemSize);
-        UIScrollViewSpec spec;
-        spec.layout = layout;
-        spec.size = {200.0f, 150.0f};
-        spec.spacing = 0.0f;
-        spec.items = {kRow, kOther};
-        return buildScrollView(parent(), spec)->getComponent<UIScrollView>();
+        UIScrollViewShape shape;
+        shape.layout = layout;
+        shape.size = {200.0f, 150.0f};
+        shape.spacing = 0.0f;
+        shape.items = {kRow, kOther};
+        return buildScrollView(parent(), shape)->getComponent<UIScrollView>();
     }
     static UIScrollItem::BaseData data(int32_t prefab = 0) {
         UIScrollItem::BaseData d;
@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_F(ScrollViewTest, IndicesFollowTheCountBeforeEachAdd) {
-    UIScrollView* view = makeView(UIScrollViewSpec::eLayout::Vertical);
+    UIScrollView* view = makeView(UIScrollViewShape::eLayout::Vertical);
     fill(view, 3);
     EXPECT_EQ(indices(view), (std::vector<int32_t>{0, 1, 2}));
     auto* first = view->instantiateItem<RowItem>(0);
@@ -100,7 +100,7 @@ TEST_F(ScrollViewTest, IndicesFollowTheCountBeforeEachAdd) {
 }
 
 TEST_F(ScrollViewTest, AnItemUnderAnotherParentIsStillTheViewsToDispose) {
-    UIScrollView* view = makeView(UIScrollViewSpec::eLayout::Vertical);
+    UIScrollView* view = makeView(UIScrollViewShape::eLayout::Vertical);
     engine::GameObject* elsewhere = engine::GameObject::create("Elsewhere", parent());
     elsewhere->addComponent<engine::RectTransform>();
     auto d = data();
@@ -117,7 +117,7 @@ TEST_F(ScrollViewTest, AnItemUnderAnotherParentIsStillTheViewsToDispose) {
 }
 
 TEST_F(ScrollViewTest, DestroyingTheViewTakesItsItemsUnderOtherParentsToo) {
-    UIScrollView* view = makeView(UIScrollViewSpec::eLayout::Vertical);
+    UIScrollView* view = makeView(UIScrollViewShape::eLayout::Vertical);
     engine::GameObject* elsewhere = engine::GameObject::create("Elsewhere", parent());
     elsewhere->addComponent<engine::RectTransform>();
     auto d = data();
@@ -132,7 +132,7 @@ TEST_F(ScrollViewTest, DestroyingTheViewTakesItsItemsUnderOtherParentsToo) {
 }
 
 TEST_F(ScrollViewTest, ResizeDisposesFromTheEndOrAppendsUninitialisedCopies) {
-    UIScrollView* view = makeView(UIScrollViewSpec::eLayout::Vertical);
+    UIScrollView* view = makeView(UIScrollViewShape::eLayout::Vertical);
     fill(view, 5);
     std::vector<engine::Ref<UIScrollItem>> before(view->getItemEnumerator().begin(), view->getItemEnumerator().end());
     view->resizeItem<RowItem>(2, 0);
@@ -153,7 +153,7 @@ TEST_F(ScrollViewTest, ResizeDisposesFromTheEndOrAppendsUninitialisedCopies) {
 }
 
 TEST_F(ScrollViewTest, DisposePopAndRemove) {
-    UIScrollView* view = makeView(UIScrollViewSpec::eLayout::Vertical);
+    UIScrollView* view = makeView(UIScrollViewShape::eLayout::Vertical);
     fill(view, 3);
     auto* stray = view->instantiateItem<RowItem>(0);
     EXPECT_FALSE(view->disposeItem(stray));
@@ -180,7 +180,7 @@ TEST_F(ScrollViewTest, DisposePopAndRemove) {
 }
 
 TEST_F(ScrollViewTest, LookupsAtTheEdges) {
-    UIScrollView* view = makeView(UIScrollViewSpec::eLayout::Vertical);
+    UIScrollView* view = makeView(UIScrollViewShape::eLayout::Vertical);
     EXPECT_EQ(view->getLastItem<RowItem>(), nullptr);
     fill(view, 3);
     view->addItem<OtherItem>(data(1));
@@ -214,7 +214,7 @@ TEST_F(ScrollViewTest, LookupsAtTheEdges) {
 }
 
 TEST_F(ScrollViewTest, DisposeLeavesTheViewUsableAgainAndAgain) {
-    UIScrollView* view = makeView(UIScrollViewSpec::eLayout::Vertical);
+    UIScrollView* view = makeView(UIScrollViewShape::eLayout::Vertical);
     for (int round = 0; round < 2; ++round) {
         fill(view, 3);
         view->Dispose();
@@ -227,7 +227,7 @@ TEST_F(ScrollViewTest, DisposeLeavesTheViewUsableAgainAndAgain) {
 }
 
 TEST_F(ScrollViewTest, ResetListsTheSceneItemsButNotTheOnesItJustDisposed) {
-    UIScrollView* view = makeView(UIScrollViewSpec::eLayout::Vertical);
+    UIScrollView* view = makeView(UIScrollViewShape::eLayout::Vertical);
     fill(view, 2);
     // Two items the scene put under the content, one of them inactive.
     auto* placed = engine::instantiate<RowItem>(kRow, view->content()->transform());
@@ -241,7 +241,7 @@ TEST_F(ScrollViewTest, ResetListsTheSceneItemsButNotTheOnesItJustDisposed) {
 }
 
 TEST_F(ScrollViewTest, TheScrollExtentOfPointAndStretchedContent) {
-    UIScrollView* view = makeView(UIScrollViewSpec::eLayout::Vertical);
+    UIScrollView* view = makeView(UIScrollViewShape::eLayout::Vertical);
     fill(view, 10);  // 10 rows of 30 and padding 8: 308 tall in a 150 viewport
     auto* rt = view->content()->getComponent<engine::RectTransform>();
     const engine::Vector2 e = view->getScrolledContentSizeDelta();
@@ -257,7 +257,7 @@ TEST_F(ScrollViewTest, TheScrollExtentOfPointAndStretchedContent) {
 }
 
 TEST_F(ScrollViewTest, TemplateSizesByIndex) {
-    UIScrollView* view = makeView(UIScrollViewSpec::eLayout::Vertical, {64.0f, 24.0f});
+    UIScrollView* view = makeView(UIScrollViewShape::eLayout::Vertical, {64.0f, 24.0f});
     EXPECT_EQ(view->getItemSizeDelta(1), engine::Vector2(64.0f, 24.0f));
     EXPECT_EQ(view->getItemSizeDelta(2), engine::Vector2(0.0f)) << "past the list";
     clearLogs();
@@ -268,18 +268,18 @@ TEST_F(ScrollViewTest, TemplateSizesByIndex) {
 }
 
 TEST_F(ScrollViewTest, GridColumnsFromTheContentWidth) {
-    UIScrollView* grid = makeView(UIScrollViewSpec::eLayout::Grid);
+    UIScrollView* grid = makeView(UIScrollViewShape::eLayout::Grid);
     auto* layout = grid->content()->getComponent<engine::GridLayoutGroup>();
     layout->cellSize = {48.0f, 48.0f};
     layout->gridSpacing = {4.0f, 4.0f};
     EXPECT_EQ(grid->getGridLayoutItemWidthCount(), 3) << "200 / 52 = 3.8";
     layout->gridSpacing = {2.0f, 2.0f};
     EXPECT_EQ(grid->getGridLayoutItemWidthCount(), 4) << "200 / 50";
-    EXPECT_EQ(makeView(UIScrollViewSpec::eLayout::Vertical)->getGridLayoutItemWidthCount(), 0);
+    EXPECT_EQ(makeView(UIScrollViewShape::eLayout::Vertical)->getGridLayoutItemWidthCount(), 0);
 }
 
 TEST_F(ScrollViewTest, NormalisedPositionsOfItemsOnBothAxes) {
-    UIScrollView* row = makeView(UIScrollViewSpec::eLayout::Horizontal);
+    UIScrollView* row = makeView(UIScrollViewShape::eLayout::Horizontal);
     fill(row, 10);  // 10 × 50 + 8 = 508 wide, 308 to scroll
     EXPECT_FLOAT_EQ(row->getScrolledContentSizeDelta().x, 308.0f);
     EXPECT_FLOAT_EQ(row->calcItemHorizontalNormalize(0), 0.0f);
@@ -287,7 +287,7 @@ TEST_F(ScrollViewTest, NormalisedPositionsOfItemsOnBothAxes) {
     EXPECT_FLOAT_EQ(row->calcItemHorizontalNormalize(9), 1.0f) << "450 / 308, held at 1";
     EXPECT_NEAR(row->calcItemHorizontalNormalize(row->getItem(0)->transform()->localPosition().x + 154.0f), 0.5f, 1e-5f);
 
-    UIScrollView* column = makeView(UIScrollViewSpec::eLayout::Vertical);
+    UIScrollView* column = makeView(UIScrollViewShape::eLayout::Vertical);
     fill(column, 10);  // 158 to scroll
     EXPECT_FLOAT_EQ(column->calcItemVerticalNormalize(0), 1.0f) << "the first item is the top";
     EXPECT_NEAR(column->calcItemVerticalNormalize(2), 1.0f - 60.0f / 158.0f, 1e-5f);
@@ -295,7 +295,7 @@ TEST_F(ScrollViewTest, NormalisedPositionsOfItemsOnBothAxes) {
 }
 
 TEST_F(ScrollViewTest, NothingToScrollOrNoItemsGivesZeroAndDoesNotMove) {
-    UIScrollView* empty = makeView(UIScrollViewSpec::eLayout::Horizontal);
+    UIScrollView* empty = makeView(UIScrollViewShape::eLayout::Horizontal);
     clearLogs();
     EXPECT_EQ(empty->calcItemHorizontalNormalize(12.0f), 0.0f);
     EXPECT_EQ(empty->calcItemVerticalNormalize(12.0f), 0.0f);
@@ -311,7 +311,7 @@ TEST_F(ScrollViewTest, NothingToScrollOrNoItemsGivesZeroAndDoesNotMove) {
     EXPECT_EQ(emptyDone, 1);
     EXPECT_EQ(empty->contentLocalPosition(), held);
 
-    UIScrollView* small = makeView(UIScrollViewSpec::eLayout::Horizontal);
+    UIScrollView* small = makeView(UIScrollViewShape::eLayout::Horizontal);
     fill(small, 2);  // 108 wide in 200: the extent is negative, and exactly 0 is made below
     auto* rt = small->content()->getComponent<engine::RectTransform>();
     small->content()->getComponent<engine::ContentSizeFitter>()->setEnabled(false);
@@ -338,7 +338,7 @@ class SmoothScrollTest : public ScrollViewTest {
 protected:
     void SetUp() override {
         ScrollViewTest::SetUp();
-        view = makeView(UIScrollViewSpec::eLayout::Horizontal);
+        view = makeView(UIScrollViewShape::eLayout::Horizontal);
         fill(view, 10);
     }
     float position() const { return view->scrollRect()->horizontalNormalizedPosition(); }
@@ -419,7 +419,7 @@ class TabSyncTest : public ScrollViewTest {
 protected:
     void SetUp() override {
         ScrollViewTest::SetUp();
-        view = makeView(UIScrollViewSpec::eLayout::Horizontal);
+        view = makeView(UIScrollViewShape::eLayout::Horizontal);
         fill(view, 1);
         // 200 of viewport over 1000/3 × 2 of extent: a visible window of 0.3.
         view->content()->getComponent<engine::ContentSizeFitter>()->setEnabled(false);

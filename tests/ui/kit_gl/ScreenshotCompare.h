@@ -52,8 +52,9 @@ protected:
     }
 };
 
-inline void expectMatchesReference(const engine::Texture& shot, const char* file) {
-    const std::filesystem::path reference = std::filesystem::path(KART_SOURCE_DIR) / "tests/ui/kit_gl" / file;
+// `folder` is the reference's folder under the source tree.
+inline void expectMatchesReference(const engine::Texture& shot, const char* file, const char* folder = "tests/ui/kit_gl") {
+    const std::filesystem::path reference = std::filesystem::path(KART_SOURCE_DIR) / folder / file;
     const char* update = std::getenv("KART_UPDATE_REFERENCES");
     if (update && std::string(update) == "1") {
         ASSERT_EQ(std::getenv("CI"), nullptr) << "references are never rewritten under CI";
