@@ -22,11 +22,19 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage:\n"
+    "  roomserver serve --listen HOST:PORT [--port-file FILE] --secret-file FILE\n"
+    "      serves rooms on HOST:PORT (port 0: any free port, written to the port file once\n"
+    "      listening); SIGTERM or SIGINT stops it with status 0\n"
+    "  roomserver token --secret-file FILE --user USER --ttl SECONDS\n"
+    "      prints a sign-in token for USER, valid for SECONDS, under the server's secret\n"
+    "  roomserver --help\n"
+    "Errors go to stderr with status 1.\n";
+
 int usage() {
-    std::cerr << "usage:\n"
-                 "  roomserver serve --listen HOST:PORT [--port-file FILE] --secret-file FILE\n"
-                 "  roomserver token --secret-file FILE --user USER --ttl SECONDS\n";
-    return 2;
+    std::cerr << kUsage;
+    return 1;
 }
 
 bool readSecret(const std::string& path, std::string& secret) {
@@ -46,6 +54,10 @@ bool allDigits(const std::string& s) { return !s.empty() && s.size() <= 9 && s.f
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
     std::map<std::string, std::string> options;
     for (int i = 2; i < argc; i += 2) {
         const std::string key = argv[i];
@@ -55,7 +67,7 @@ int main(int argc, char** argv) {
     std::string secret;
     if (!options.count("--secret-file") || !readSecret(options["--secret-file"], secret)) {
         std::cerr << "roomserver: a non-empty --secret-file is required\n";
-        return 2;
+        return 1;
     }
 
     if (command == "token") {
@@ -63,7 +75,7 @@ int main(int argc, char** argv) {
         const std::string user = options["--user"];
         if (user.empty() || user.find('.') != std::string::npos) {
             std::cerr << "roomserver: the user may not be empty or hold '.'\n";
-            return 2;
+            return 1;
         }
         std::cout << roomserver::makeToken(user, static_cast<int64_t>(std::time(nullptr)) + std::stoll(options["--ttl"]), secret)
                   << "\n";

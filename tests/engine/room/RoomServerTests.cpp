@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
 
 #ifdef KART_ROOMSERVER
 
@@ -279,6 +282,27 @@ TEST_F(RoomServerTest, SigtermStopsTheServerWithExitCodeZero) {
     EXPECT_EQ(driver->server.stop(), 0);
     driver->settle();
     EXPECT_FALSE(a->isConnected());
+}
+
+// The command line: help on stdout with status 0, every wrong use a message on stderr and 1.
+TEST(RoomServerCommandLine, HelpSucceedsAndWrongUseFailsWithStatusOne) {
+    auto run = [](const std::string& args, std::string& out) {
+        FILE* p = popen((std::string(KART_ROOMSERVER) + " " + args + " 2>/dev/null").c_str(), "r");
+        out.clear();
+        char buf[256];
+        while (p && fgets(buf, sizeof buf, p)) out += buf;
+        const int status = p ? pclose(p) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string out;
+    EXPECT_EQ(run("--help", out), 0);
+    EXPECT_NE(out.find("roomserver serve --listen"), std::string::npos) << out;
+    const char* wrong[] = {"", "serve", "serve --listen", "token --user u --ttl 10", "frobnicate --secret-file /dev/null",
+                           "serve --listen 127.0.0.1:99999 --secret-file /nonexistent"};
+    for (const char* args : wrong) {
+        EXPECT_EQ(run(args, out), 1) << args;
+        EXPECT_EQ(out, "") << args;
+    }
 }
 
 }  // namespace
