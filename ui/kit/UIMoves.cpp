@@ -341,7 +341,15 @@ engine::Routine RadialAndLinearMove::coMove() {
         m_startPosition + engine::angleAxis(engine::Random::range(0.0f, 360.0f), m_radialAxis) * r * m_radialLength;
 
     // The inner routines run on the host and may outlive this frame: they hold what they touch.
+    // Both are built here (a routine starts lazily), so that the flight allocates nothing after
+    // its first step.
     auto burstDone = std::make_shared<bool>(false);
+    auto lineDone = std::make_shared<bool>(false);
+    engine::Routine line = coLerpMove(radial, m_destPosition, m_speed, m_moveObject,
+                                      [this, self, lineDone](float t, bool isEnd) {
+                                          if (isEnd) *lineDone = true;
+                                          else report(t);
+                                      });
     m_innerData = startInner(coSmoothDampMove(m_startPosition, radial, m_radialSmoothTime, m_moveObject,
                                               [burstDone] { *burstDone = true; }));
     // The straight phase starts in the frame after the burst's call, also when that call came
@@ -356,12 +364,7 @@ engine::Routine RadialAndLinearMove::coMove() {
     if (m_radialMoveEndWait > 0.0f) co_await engine::wait::seconds(m_radialMoveEndWait);
     if (!moveObject()) co_return;
 
-    auto lineDone = std::make_shared<bool>(false);
-    m_innerData = startInner(coLerpMove(radial, m_destPosition, m_speed, m_moveObject,
-                                        [this, self, lineDone](float t, bool isEnd) {
-                                            if (isEnd) *lineDone = true;
-                                            else report(t);
-                                        }));
+    m_innerData = startInner(std::move(line));
     while (!*lineDone) {
         if (!moveObject()) {
             stop();
