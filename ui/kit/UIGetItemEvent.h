@@ -11,7 +11,7 @@
 //   event->setOneEventEndCallback([](int32_t landed) { ... });
 //   event->run();                                     // on the shared routine host
 //
-// The event keeps itself alive while its routines run. Positions and the destination size are
+// An event made with make_shared keeps itself alive while its routines run. Positions and the destination size are
 // read once, when each flight starts. A flight counts as ended, without a landing, when its
 // start or destination object is gone at that moment, when no flying object could be made, or
 // when the flying object is destroyed on the way (a scene change); the burst completes once

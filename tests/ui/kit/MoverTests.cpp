@@ -250,8 +250,12 @@ TEST_F(MoverTest, SmoothRotationArrivesOnlyWhenBothPartsHave) {
         // before: the frame before it was still outside.
         const Vector3 at = f.positions[f.arrivalFrame];
         EXPECT_LE(glm::dot(at - Vector3(4, 0, 0), at - Vector3(4, 0, 0)), 0.001f);
-        if (row.isRotation) EXPECT_TRUE(engine::sameRotation(m_object->transform()->rotation(), dest));
-        if (row.rotationRate == 0.5f) EXPECT_GT(f.arrivalFrame, 40);  // the slow turn decides
+        if (row.isRotation) {
+            EXPECT_TRUE(engine::sameRotation(m_object->transform()->rotation(), dest));
+        }
+        if (row.rotationRate == 0.5f) {
+            EXPECT_GT(f.arrivalFrame, 40);  // the slow turn decides
+        }
         if (!row.isRotation) {
             const Vector3 before = f.positions[f.arrivalFrame - 2];
             EXPECT_GT(glm::dot(before - Vector3(4, 0, 0), before - Vector3(4, 0, 0)), 0.001f);
