@@ -3,7 +3,8 @@
 //   arttool generate <tables folder> <asset folder>
 //
 // Under <asset folder>/UI/Art: sliced pieces (Panel, Dim, Button, Tab, TabOn, BarBack, BarFill,
-// Toast) with 6-pixel borders; and one icon per sprite row of the resource table (a row whose path,
+// Toast, RollingPlateA, RollingPlateB) with 6-pixel borders; the stick's ring and knob (StickRing,
+// StickKnob); and one icon per sprite row of the resource table (a row whose path,
 // from the path table, lies under "UI/Sprite"), at <path>/<file name>.png, coloured from its id.
 // The same tables give the same bytes.
 #include "engine/render/Texture.h"
@@ -87,6 +88,20 @@ std::unique_ptr<Texture> icon(int id) {
     return t;
 }
 
+// A disc of `fill` with an edge of `edge` between radii `inner` and `outer` (of 0..1 of the
+// half size); transparent outside, and inside `hole` (a ring when above 0).
+std::unique_ptr<Texture> disc(int size, const Color& edge, const Color& fill, float inner, float hole) {
+    auto t = std::make_unique<Texture>(size, size);
+    const float half = size * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = x + 0.5f - half, dy = y + 0.5f - half;
+            const float r = std::sqrt(dx * dx + dy * dy) / half;
+            t->setPixel(x, y, r > 1.0f || r < hole ? Color(0, 0, 0, 0) : r > inner ? edge : fill);
+        }
+    return t;
+}
+
 bool write(const std::unique_ptr<Texture>& t, const fs::path& file) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
@@ -108,6 +123,10 @@ int generate(const fs::path& tables, const fs::path& out) {
     ok &= write(frame(16, Color(0.1f, 0.1f, 0.1f, 1), Color(0.25f, 0.25f, 0.25f, 1), 6), art / "BarBack.png");
     ok &= write(frame(16, Color(0.2f, 0.8f, 0.3f, 1), Color(0.35f, 0.9f, 0.4f, 1), 6), art / "BarFill.png");
     ok &= write(frame(16, Color(0.3f, 0.3f, 0.38f, 1), Color(0.12f, 0.12f, 0.16f, 1), 6), art / "Toast.png");
+    ok &= write(frame(16, Color(0.2f, 0.35f, 0.7f, 1), Color(0.45f, 0.65f, 1.0f, 1), 6), art / "RollingPlateA.png");
+    ok &= write(frame(16, Color(0.7f, 0.35f, 0.2f, 1), Color(1.0f, 0.65f, 0.45f, 1), 6), art / "RollingPlateB.png");
+    ok &= write(disc(64, Color(0.85f, 0.85f, 0.9f, 0.9f), Color(0, 0, 0, 0), 0.88f, 0.0f), art / "StickRing.png");
+    ok &= write(disc(32, Color(0.3f, 0.3f, 0.35f, 1), Color(0.9f, 0.9f, 0.95f, 1), 0.85f, 0.0f), art / "StickKnob.png");
 
     std::map<std::string, std::string> paths;
     for (const auto& row : readTsv(tables / "PathTable.tsv")) {

@@ -1,5 +1,6 @@
 #include "engine/core/MathUtil.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -135,6 +136,21 @@ Vector3 smoothDamp(const Vector3& current, const Vector3& target, Vector3& veloc
     return dampStep(current, target, velocity, smoothTime, deltaTime, maxSpeed,
                     [](const Vector3& a, const Vector3& b) { return glm::dot(a, b); },
                     [](const Vector3& a) { return glm::length(a); });
+}
+
+}  // namespace engine
+
+namespace engine {
+
+Quaternion angleAxis(float degrees, const Vector3& axis) {
+    const float len = glm::length(axis);
+    if (!(len > 0.00001f) || !std::isfinite(degrees) || !std::isfinite(len)) return Quaternion(1, 0, 0, 0);
+    return glm::angleAxis(glm::radians(degrees), axis / len);
+}
+
+bool sameRotation(const Quaternion& a, const Quaternion& b) {
+    const float d = std::min(std::fabs(glm::dot(a, b)), 1.0f);
+    return d > 0.999999f || std::acos(d) * 2.0f == 0.0f;
 }
 
 }  // namespace engine

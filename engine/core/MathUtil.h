@@ -32,6 +32,13 @@ Quaternion slerp(const Quaternion& from, const Quaternion& to, float t);
 // vector is zero.
 Vector3 slerp(const Vector3& from, const Vector3& to, float t);
 
+// The rotation of `degrees` about `axis` (any length); no rotation when the axis is zero or
+// shorter than 0.00001, or when the angle is not a finite number.
+Quaternion angleAxis(float degrees, const Vector3& axis);
+// True when two rotations turn the same way: the absolute value of their dot product (capped
+// at 1) is above 0.999999, or the angle between them is 0.
+bool sameRotation(const Quaternion& a, const Quaternion& b);
+
 // Critically damped smoothing toward `target`: moves `current` so that it settles in about
 // `smoothTime` seconds without overshooting, over a step of `deltaTime` seconds. The caller
 // keeps `velocity` between steps (start it at 0). `maxSpeed` limits the speed (units per

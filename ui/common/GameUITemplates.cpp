@@ -1,6 +1,7 @@
 #include "ui/common/GameUITemplates.h"
 
 #include "ui/common/GameUIHelper.h"
+#include "ui/common/UIGameGetThrowItemEvent.h"
 #include "ui/common/UIGameMsgBox.h"
 #include "ui/common/UIGameToastMsg.h"
 #include "ui/common/UIRaceTip.h"
@@ -186,4 +187,5 @@ void registerGameUITemplates() {
     registAt(eResource::UIRaceRpmTip, tipBuilder("UIRaceRpmTip", "Rev up at the start", {0.95f, 0.85f, 0.5f, 1.0f}));
     registAt(eResource::UIRaceSteerTip, tipBuilder("UIRaceSteerTip", "Steer left and right", {0.6f, 0.85f, 0.95f, 1.0f}));
     registAt(eResource::UIRaceDriftTip, tipBuilder("UIRaceDriftTip", "Hold to drift", {0.7f, 0.95f, 0.6f, 1.0f}));
+    registerThrowItemTemplate();
 }

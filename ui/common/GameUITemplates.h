@@ -5,7 +5,8 @@
 //   1050 the toast: a strip at the top with its text; its controller opens, and closes when the
 //        bool "Close" is set, ending with the event onEndAnimationEvent;
 //   1017 the full-screen fade cover (clear until run);
-//   1089, 1090, 1091 the rpm, steer and drift tips.
+//   1089, 1090, 1091 the rpm, steer and drift tips;
+//   1011 the fly-to-counter icon (UIGetThrowItemEventObject).
 // An id without a path is logged and skipped.
 
 #include "engine/ui/Animator.h"

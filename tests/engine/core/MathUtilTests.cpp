@@ -143,3 +143,24 @@ TEST(MathUtil, SmoothDampVectorsFollowTheFloatAlongOneAxisAndLimitTheLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MathUtil, AngleAxisTurnsAboutAnyLengthOfAxisAndIsIdentityForZero) {
+    expectVec(angleAxis(90.0f, {0, 0, -3}) * Vector3(1, 0, 0), {0, -1, 0});
+    expectVec(angleAxis(180.0f, {0, 1, 0}) * Vector3(1, 0, 0), {-1, 0, 0});
+    for (const Vector3 axis : {Vector3(0, 0, 0), Vector3(0, 0.000001f, 0)}) {
+        const Quaternion q = angleAxis(45.0f, axis);
+        EXPECT_EQ(q, Quaternion(1, 0, 0, 0));
+    }
+    EXPECT_EQ(angleAxis(std::numeric_limits<float>::quiet_NaN(), {0, 1, 0}), Quaternion(1, 0, 0, 0));
+}
+
+TEST(MathUtil, SameRotationHoldsForBothSignsAndNotForASmallTurn) {
+    const Quaternion q = angleAxis(30.0f, {0, 1, 0});
+    EXPECT_TRUE(sameRotation(q, q));
+    EXPECT_TRUE(sameRotation(q, -q));
+    EXPECT_FALSE(sameRotation(q, angleAxis(30.5f, {0, 1, 0})));
+}
+
+}  // namespace
