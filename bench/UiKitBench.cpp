@@ -2,6 +2,7 @@
 // it, an OK/Cancel box with its dim, two HUDs following objects), and a bus send to three
 // listeners; allocations per iteration are reported next to the time.
 #include "bench/AllocationCounter.h"
+#include "bench/UiBenchRuntime.h"
 #include "foundation/AndroidBackButton.h"
 #include "foundation/Logx.h"
 #include "foundation/UIScene.h"
@@ -27,12 +28,7 @@ namespace {
 class FollowHud : public UIHud {};
 
 UIHelper* buildStack() {
-    engine::Runtime::instance().reset();
-    Logx::setLevel(Logx::eLevel::Warn);
-    engine::Resources::setRootFolder(KART_BUILD_DIR);
-    engine::Screen::setSize(480, 270);
-    engine::RenderSystem::instance();
-    engine::EventSystem::instance();
+    bench::freshUiRuntime();
     engine::Builder("Services")
         .child(engine::Builder("UIHelper").with<UIHelper>())
         .child(engine::Builder("AndroidBackButton").with<AndroidBackButton>())

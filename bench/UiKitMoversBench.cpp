@@ -2,6 +2,7 @@
 // (10 radial, 10 Bezier, from a warm pool) against the same frame without them, the heap
 // allocations of those frames, and launching a burst of 20.
 #include "bench/AllocationCounter.h"
+#include "bench/UiBenchRuntime.h"
 #include "bench/FrameBench.h"
 #include "foundation/CoroutineHelper.h"
 #include "foundation/Logx.h"
@@ -73,13 +74,8 @@ struct Scene {
 };
 
 Scene buildScene() {
-    engine::Runtime::instance().reset();
-    Logx::setLevel(Logx::eLevel::Warn);
+    bench::freshUiRuntime();
     engine::Random::seed(11);
-    engine::Resources::setRootFolder(KART_BUILD_DIR);
-    engine::Screen::setSize(480, 270);
-    engine::RenderSystem::instance();
-    engine::EventSystem::instance();
     engine::Builder("Services")
         .child(engine::Builder("UIHelper").with<UIHelper>())
         .child(engine::Builder("CoroutineHelper").with<CoroutineHelper>())

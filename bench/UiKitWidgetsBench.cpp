@@ -4,6 +4,7 @@
 // after it, the frames of a smooth scroll of its list, and the object count after closing it.
 // Allocations per iteration are reported next to the time.
 #include "bench/AllocationCounter.h"
+#include "bench/UiBenchRuntime.h"
 #include "foundation/AndroidBackButton.h"
 #include "foundation/CoroutineHelper.h"
 #include "foundation/Logx.h"
@@ -30,12 +31,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 UIHelper* buildScene() {
-    engine::Runtime::instance().reset();
-    Logx::setLevel(Logx::eLevel::Warn);
-    engine::Resources::setRootFolder(KART_BUILD_DIR);
-    engine::Screen::setSize(480, 270);
-    engine::RenderSystem::instance();
-    engine::EventSystem::instance();
+    bench::freshUiRuntime();
     engine::Clock::setSource(std::make_shared<engine::FakeClock>(int64_t(638000000000000000)));
     engine::Builder("Services")
         .child(engine::Builder("UIHelper").with<UIHelper>())
