@@ -223,6 +223,7 @@ void RacingCar::endRacing() {
     if (CarAI* carAI = ai()) carAI->endRacing();
     m_cornerChecker.stopUpdate(*this);
     m_accelerationSimulator.stopUpdate(*this);
+    m_kartCamera = nullptr;
 }
 
 void RacingCar::beginFinish() {

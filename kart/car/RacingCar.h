@@ -5,14 +5,15 @@
 // record, the acceleration ramp and the road-corner checker; it runs the race phases the race
 // roster calls, the start sequence, the start-collision window and the finish.
 //
-// The race camera and the car sound are not part of this car yet: every use of them is "when
-// present" and they are never present.
+// The race camera and the car sound are reached through small interfaces; every use of them is
+// "when present".
 #include "kart/car/Car.h"
 #include "kart/car/CarBoost.h"
 #include "kart/car/CarRaceRecord.h"
 #include "kart/car/CarRoadCornerChecker.h"
 #include "kart/car/RacingCarAccelerationSimulator.h"
 #include "kart/car/RacingCarEventsAdapter.h"
+#include "kart/IRaceCamera.h"
 #include "kart/input/RacingCarInput.h"
 #include "server/records/LocalCar.h"
 #include "engine/physics/PhysicsEvents.h"
@@ -57,6 +58,9 @@ public:
     RacingCarInput* racingInput() const { return m_racingInput.get(); }
     bool isStartSequenceRunning() const { return m_coStartSequence.isRunning(); }
     bool isStartCollisionWindowRunning() const { return m_coStartCollision.isRunning(); }
+    // The race camera: only on the player's car in a race, null otherwise. Not owned.
+    IRaceCamera* kartCamera() const { return m_kartCamera; }
+    void kartCamera(IRaceCamera* camera) { m_kartCamera = camera; }
 
     // ---- set-up ----
     // The record must be a racing-car record; any other is refused (logged).
@@ -111,11 +115,12 @@ private:
     // Scene 5: the race set-up after the input.
     void initializeRace(const RacingCarData& data);
     void initAccelerationSimulator();
-    bool hasRaceCamera() const { return false; }
+    bool hasRaceCamera() const { return m_kartCamera != nullptr; }
     engine::Routine coStartSequence(eStartRpmResult startRpmResult);
     engine::Routine coStartCollision();
 
     RacingCarInput::RacingData m_inputData;
+    IRaceCamera* m_kartCamera = nullptr;
     engine::Ref<CarMeshCollider> m_meshCollider;
     std::shared_ptr<LocalCar> m_localCar;
     CarBoost m_boost;
