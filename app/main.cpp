@@ -1,11 +1,14 @@
 // kart: the game. Without a display (or with --headless) it runs headless.
 //
 // Exit status: 0 once the start-up has run to the end, 1 on any failure (a bad command line,
-// no asset folder, a settings record or a data table that does not load, a start-up that does
-// not finish within the frames allowed).
+// no asset folder, a settings record or a data table that does not load, room service settings
+// or a room token file that are not usable, a start-up that does not finish within the frames
+// allowed, a lockstep link that fails).
 #include "app/GameExceptionHelper.h"
+#include "app/GameRoomService.h"
 #include "app/GameScenes.h"
 #include "app/InitializeApp.h"
+#include "app/LockstepLink.h"
 #include "foundation/SceneHelper.h"
 
 #include "engine/core/Clock.h"
@@ -22,6 +25,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -41,7 +45,8 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 
 constexpr const char* kUsage =
-    "usage: kart [--headless] [--frames N] [--size WxH] [--safe-area L,B,R,T] [--capture PATH] [--assets DIR] [--help]\n"
+    "usage: kart [--headless] [--frames N] [--size WxH] [--safe-area L,B,R,T] [--capture PATH] [--assets DIR]\n"
+    "            [--seed N] [--room-server ws://HOST:PORT] [--room-token FILE] [--lockstep FD] [--help]\n"
     "  --headless    run without a window, also when a display is present\n"
     "  --frames N    stop after at most N frames (a whole number from 1; headless 600 unless\n"
     "                given, in a window until the window closes)\n"
@@ -51,7 +56,8 @@ constexpr const char* kUsage =
     "  --capture PATH  save the last frame as a PNG file at PATH\n"
     "  --assets DIR  read the game's assets from DIR instead of the \"assets\" folder found\n"
     "                beside the binary, up to four folders above it, or in the working folder\n"
-    "  --help        print this help and exit\n";
+    "  --seed N      seed the random generator with N (0 to 2^64-1) instead of the clock\n";
+constexpr const char* kHelpUsage = "  --help        print this help and exit\n";
 
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -67,6 +73,8 @@ struct Options {
     std::optional<std::string> safeArea;
     std::optional<fs::path> capture;
     std::optional<fs::path> assets;
+    std::optional<uint64_t> seed;
+    RoomCommandLine room;
     bool help = false;
 };
 
@@ -93,7 +101,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool takesValue = arg == "--frames" || arg == "--assets" || arg == "--size" || arg == "--capture" ||
-                                arg == "--safe-area";
+                                arg == "--safe-area" || arg == "--seed" || RoomCommandLine::isOption(arg);
         if (takesValue && i + 1 >= argc) {
             engine::Log::error("kart: " + std::string(arg) + " needs a value (kart --help lists the options)");
             return std::nullopt;
@@ -125,6 +133,18 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.capture = fs::path(argv[++i]);
         } else if (arg == "--assets") {
             options.assets = fs::path(argv[++i]);
+        } else if (arg == "--seed") {
+            const std::string_view value = argv[++i];
+            uint64_t seed = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
+            if (ec != std::errc() || end != value.data() + value.size()) {
+                engine::Log::error("kart: --seed takes a whole number from 0 to 2^64-1, not \"" + std::string(value) + "\"");
+                return std::nullopt;
+            }
+            options.seed = seed;
+        } else if (RoomCommandLine::isOption(arg)) {
+            if (!options.room.take(arg, argv[++i])) return std::nullopt;
+            if (arg == "--lockstep") options.headless = true;
         } else {
             engine::Log::error("kart: unknown argument " + std::string(arg) + " (kart --help lists the options)");
             return std::nullopt;
@@ -181,7 +201,7 @@ int main(int argc, char** argv) {
     if (!parsed) return kFailed;
     const Options& options = *parsed;
     if (options.help) {
-        std::cout << kUsage;
+        std::cout << kUsage << RoomCommandLine::kUsage << kHelpUsage;
         return kOk;
     }
 
@@ -204,7 +224,18 @@ int main(int argc, char** argv) {
     }
 
     engine::Runtime& runtime = engine::Runtime::instance();
-    engine::Random::seed(static_cast<uint64_t>(engine::Clock::utcNowTicks()));
+    engine::Random::seed(options.seed.value_or(static_cast<uint64_t>(engine::Clock::utcNowTicks())));
+    {
+        // The room service: offline, on a room server, or in lockstep with a hub.
+        std::string failure;
+        const std::string nick = options.seed ? "kart-" + std::to_string(*options.seed) : "kart";
+        if (!GameRoomService::start(options.room, nick, failure)) {
+            engine::Log::error(failure);
+            if (windowed) stop(failure);
+            return kFailed;
+        }
+    }
+    LockstepLink* const lockstep = GameRoomService::lockstep();
     engine::Screen::setSize(options.width, options.height);
     bool window = false;
     if (windowed) {
@@ -241,7 +272,7 @@ int main(int argc, char** argv) {
     SceneFlowFrame last = observeSceneFlow();
     std::cout << "frame 0: " << last.describe() << "\n";
     // Called after each frame; false once a headless run is through.
-    const auto watch = [&frames, &finished, &last, window] {
+    const auto watch = [&frames, &finished, &last, window, lockstep] {
         const SceneFlowFrame now = observeSceneFlow();
         if (!(now == last)) std::cout << "frame " << frames << ": " << now.describe() << "\n";
         last = now;
@@ -249,7 +280,8 @@ int main(int argc, char** argv) {
         if (!finished && scenes && !scenes->isLoading() && !now.isLoadingScreenUp && scenes->isOldScene("Start") &&
             !scenes->isCurrentScene("Start")) {
             finished = true;
-            if (!window) engine::Application::quit();
+            // In lockstep the hub says when the run ends.
+            if (!window && !lockstep) engine::Application::quit();
         }
     };
 
@@ -260,15 +292,32 @@ int main(int argc, char** argv) {
             return frames++ < maxFrames;
         }));
     } else {
-        const int maxFrames = options.frames.value_or(600);
+        const int maxFrames = options.frames.value_or(lockstep ? std::numeric_limits<int>::max() : 600);
         const float dt = 1.0f / 30.0f;
         while (!engine::Application::isQuitRequested() && frames < maxFrames) {
+            if (lockstep && !lockstep->awaitStep()) break;
             runtime.step(dt);
             ++frames;
             watch();
+            if (lockstep) {
+                // The frame's lines are in the log files before the hub hears the frame is done.
+                std::cout.flush();
+                std::fflush(nullptr);
+                if (!lockstep->endFrame()) break;
+            }
         }
         runtime.quit();
     }
+    bool linkFailed = false;
+    if (lockstep) {
+        if (!lockstep->failure().empty()) {
+            engine::Log::error("kart: the lockstep link failed: " + lockstep->failure());
+            linkFailed = true;
+        } else if (lockstep->isEnded()) {
+            engine::Log::info("kart: the room hub closed the lockstep link");
+        }
+    }
+    GameRoomService::stop();
     bool captured = true;
     if (options.capture) {
         captured = engine::ScreenCapture::captureScreenshot(*options.capture);
@@ -278,5 +327,5 @@ int main(int argc, char** argv) {
     if (!finished && !failed) {
         engine::Log::error("kart: the start-up did not finish within " + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
     }
-    return finished && captured ? kOk : kFailed;
+    return finished && captured && !linkFailed ? kOk : kFailed;
 }

@@ -227,7 +227,9 @@ TEST_F(StartUpFailureTest, WithADisplayTheFailureIsShownInTheCrashBoxAndTheGameS
 TEST_F(StartUpFailureTest, TheCommandLine) {
     const ChildRun help = runChild(kart, {"--help"}, root, root / "data", false);
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: kart [--headless] [--frames N] [--size WxH] [--safe-area L,B,R,T] [--capture PATH] [--assets DIR] [--help]\n")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("usage: kart [--headless] [--frames N] [--size WxH] [--safe-area L,B,R,T] [--capture PATH] [--assets DIR]\n"
+                                     "            [--seed N] [--room-server ws://HOST:PORT] [--room-token FILE] [--lockstep FD] [--help]\n"))
+        << help.out;
     for (const char* flag : {"--headless", "--frames N", "--size WxH", "--safe-area L,B,R,T", "--capture PATH", "--assets DIR", "--help"}) {
         EXPECT_NE(help.out.find("\n  " + std::string(flag) + " "), std::string::npos) << flag;
     }

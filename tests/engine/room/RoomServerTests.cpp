@@ -228,7 +228,9 @@ TEST_F(RoomServerTest, AFloodIsDroppedThenDisconnectedAfterFiveSecondsOverTheRat
 }
 
 TEST_F(RoomServerTest, TheConnectionOverTheLimitIsRefusedAsServerFull) {
-    const size_t limit = RoomLimits{}.connections;
+    // Two of the connections are players in a room, which goes on relaying once the server is full.
+    startBystanders();
+    const size_t limit = RoomLimits{}.connections - 2;
     std::vector<std::unique_ptr<NetRoomClient>> links;
     size_t opened = 0;
     for (size_t i = 0; i < limit; ++i) {
@@ -248,6 +250,7 @@ TEST_F(RoomServerTest, TheConnectionOverTheLimitIsRefusedAsServerFull) {
                     links[i]->send(hello(driver->server.token), true);
                 }
         }
+        for (auto& s : driver->services) s->dispatch();  // the players answer the server's pings
     }
     ASSERT_EQ(opened, limit);
     NetRoomClient extra(endpoint());
@@ -257,9 +260,12 @@ TEST_F(RoomServerTest, TheConnectionOverTheLimitIsRefusedAsServerFull) {
             std::vector<RoomTransportEvent> events;
             l->poll(events);
         }
+        for (auto& s : driver->services) s->dispatch();
     });
     EXPECT_EQ(disconnectCause(o), "server full");
     EXPECT_NE(o.closed, "");
+    expectBystandersUnharmed();
+    EXPECT_TRUE(b->inRoom());
 }
 
 TEST_F(RoomServerTest, TheClientsClockFollowsTheServersByPing) {
