@@ -79,7 +79,7 @@ public:
 
     Result next(Record& out) {
         const size_t available = m_buffer.size() - m_offset;
-        if (available < 5) return compactAnd(Result::NeedMore);
+        if (available < 4) return compactAnd(Result::NeedMore);
         const uint8_t* p = m_buffer.data() + m_offset;
         const uint32_t length = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;

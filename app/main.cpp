@@ -266,6 +266,7 @@ int main(int argc, char** argv) {
     };
     if (!startApp(std::make_unique<engine::SqlitePreferenceStore>(engine::AppFolders::preferencesFile()))) {
         engine::Log::error("kart: the first scene has no logo scene root");
+        GameRoomService::stop();
         return kFailed;
     }
     bool finished = false;
@@ -324,7 +325,7 @@ int main(int argc, char** argv) {
         if (captured) engine::Log::info("kart: the last frame is saved as " + options.capture->string());
     }
     engine::Log::info("kart: " + std::to_string(frames) + " frames run, " + (finished ? "start-up complete" : "start-up not complete"));
-    if (!finished && !failed) {
+    if (!finished && !failed && !linkFailed) {
         engine::Log::error("kart: the start-up did not finish within " + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
     }
     return finished && captured && !linkFailed ? kOk : kFailed;

@@ -2,6 +2,8 @@
 // a clear line on stderr with status 1, the token never shown. Each case runs build/bin/kart.
 #include "tests/support/GameInstances.h"
 
+#include "app/LockstepWire.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -99,6 +101,53 @@ TEST_F(RoomCommandLineTest, ARoomServerWithItsTokenStartsTheGameWithoutShowingTh
     const auto offline = runGame({"--headless"}, root / "offline");
     EXPECT_EQ(offline.status, 0) << offline.err;
     EXPECT_NE(offline.out.find("kart: room service offline\n"), std::string::npos) << offline.out;
+}
+
+// What the hub's end of the lockstep link says is outside input: records the game cannot use end
+// the run with status 1 and the reason, never a crash or a hang.
+TEST_F(RoomCommandLineTest, ABrokenLockstepLinkStopsTheGameWithStatusOneAndItsReason) {
+    using lockstep::Kind;
+    std::vector<uint8_t> twoSteps;
+    lockstep::appendStep(twoSteps, 0.0);
+    lockstep::appendStep(twoSteps, 1.0 / 30.0);
+    const auto with = [&](std::vector<uint8_t> tail) {
+        std::vector<uint8_t> bytes = twoSteps;
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    std::vector<uint8_t> unknown, shortStep, cut;
+    lockstep::appendRecord(unknown, static_cast<Kind>(99));
+    const uint8_t three[3] = {1, 2, 3};
+    lockstep::appendRecord(shortStep, Kind::Step, three, sizeof three);
+    lockstep::appendText(cut, Kind::Closed, "a cause cut short");
+    cut.resize(cut.size() - 4);
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {with({0xff, 0xff, 0xff, 0xff, 2}), "[error] kart: the lockstep link failed: a record of a length out of bounds"},
+        {with({0, 0, 0, 0}), "[error] kart: the lockstep link failed: a record of a length out of bounds"},
+        {with(unknown), "[error] kart: the lockstep link failed: a record of unknown kind 99"},
+        {with(shortStep), "[error] kart: the lockstep link failed: a step record of the wrong size"},
+        {with(cut), "[error] kart: the lockstep link failed: the hub closed the link inside a record"},
+        // A hub that closes the link before the start-up is through: not a link failure.
+        {twoSteps, "[error] kart: the start-up did not finish within 2 frames"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        int pair[2] = {-1, -1};
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        ASSERT_EQ(::write(pair[0], c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        ::shutdown(pair[0], SHUT_WR);
+        const auto run = runGame({"--headless", "--lockstep", "3", "--seed", "5"}, root / ("link" + std::to_string(n++)), pair[1]);
+        ::close(pair[0]);
+        ::close(pair[1]);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.line + "\n") << run.out;
+        EXPECT_NE(run.out.find("kart: 2 frames run"), std::string::npos) << run.out;
+    }
 }
 
 TEST_F(RoomCommandLineTest, RoomServiceSettingsThatAreNotUsableStopTheStart) {

@@ -268,12 +268,12 @@ fs::path GameInstances::folder(size_t index) const { return m_games.at(index)->f
 fs::path GameInstances::dataFolder(size_t index) const { return m_games.at(index)->folder / "data"; }
 int GameInstances::hubLink(size_t index) const { return m_games.at(index)->link; }
 
-GameRun runGame(const std::vector<std::string>& args, const fs::path& folder, const fs::path& kart) {
+GameRun runGame(const std::vector<std::string>& args, const fs::path& folder, int socketFd, const fs::path& kart) {
     fs::create_directories(folder / "data");
     std::vector<std::string> argv = {kart.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     GameRun run;
-    const pid_t pid = spawnGame(argv, folder, -1);
+    const pid_t pid = spawnGame(argv, folder, socketFd);
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
     run.out = readFile(folder / "stdout.txt");

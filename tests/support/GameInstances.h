@@ -102,13 +102,14 @@ private:
 };
 
 // One run of the game to its end, for tests of its command line: exit status (-1 when it did
-// not exit normally), stdout and stderr. It runs in `folder` with XDG_DATA_HOME `folder`/data.
+// not exit normally), stdout and stderr. It runs in `folder` with XDG_DATA_HOME `folder`/data;
+// `socketFd`, when given, is its descriptor 3.
 struct GameRun {
     int status = -1;
     std::string out;
     std::string err;
 };
-GameRun runGame(const std::vector<std::string>& args, const std::filesystem::path& folder,
+GameRun runGame(const std::vector<std::string>& args, const std::filesystem::path& folder, int socketFd = -1,
                 const std::filesystem::path& kart = kartBinary());
 
 }  // namespace testing_support
