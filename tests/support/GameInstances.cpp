@@ -142,13 +142,13 @@ void GameInstances::lost(Instance& g, const std::string& why) {
     g.running = false;
     if (!why.empty()) {
         g.failure = why;
-        ::kill(g.pid, SIGKILL);
+        if (g.pid) ::kill(g.pid, SIGKILL);
     }
     if (g.fd >= 0) ::close(g.fd);
     g.fd = -1;
     m_hub.dropLink(g.link, "connection lost");  // nothing when the game closed its link itself
     int status = 0;
-    if (::waitpid(g.pid, &status, 0) == g.pid && WIFEXITED(status)) g.status = WEXITSTATUS(status);
+    if (g.pid && ::waitpid(g.pid, &status, 0) == g.pid && WIFEXITED(status)) g.status = WEXITSTATUS(status);
 }
 
 // Reads the game's records up to its Done (or the end of its socket), handing what its room
@@ -244,8 +244,13 @@ bool GameInstances::runUntil(const std::function<bool()>& done, int maxFrames) {
 void GameInstances::kill(size_t index) {
     Instance& g = *m_games.at(index);
     if (!g.running) return;
+    // Dead before the hub hears of it, so the drop comes at this point of the run, every run.
     ::kill(g.pid, SIGKILL);
+    int status = 0;
+    ::waitpid(g.pid, &status, 0);
+    g.pid = 0;
     g.failure = "killed";
+    lost(g, "");
 }
 
 void GameInstances::finish() {

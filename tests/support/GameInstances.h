@@ -7,7 +7,7 @@
 //   games.start({.name = "ann", .seed = 11});
 //   games.start({.name = "ben", .seed = 22});
 //   games.runUntil([&] { return games.out(1).find("room: joined") != std::string::npos; }, 300);
-//   games.kill(0);                 // the hub sees the link drop on the next frame
+//   games.kill(0);                 // the hub sees the link drop
 //   games.run(10);
 //   games.finish();                // closes the links; the games exit
 //
@@ -68,7 +68,7 @@ public:
     // Frames until `done` holds (checked before each) or `maxFrames` have run; whether it held.
     bool runUntil(const std::function<bool()>& done, int maxFrames);
 
-    // Kills the game's process at once (SIGKILL); the hub learns of it on the next frame.
+    // Kills the game's process (SIGKILL) and waits for it; the hub sees its link drop at once.
     void kill(size_t index);
     // Closes every running game's link, which ends it, and waits for the processes.
     void finish();
