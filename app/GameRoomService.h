@@ -10,8 +10,8 @@
 // - with neither, offline: a room hub inside the game holding this client alone, where a league
 //   room holds only this player (offline league races fill it with computer cars).
 //
-// The service dispatches in every frame's Input phase. It is not connected at start-up (but in
-// lockstep mode): the league's matchmaking connects it.
+// The service dispatches in every frame's Input phase. Except in lockstep mode it is not
+// connected at start-up: the league's matchmaking connects it.
 //
 //   if (!GameRoomService::start(options.room, failure)) { /* report failure, exit 1 */ }
 //   engine::RoomService* room = GameRoomService::service();
