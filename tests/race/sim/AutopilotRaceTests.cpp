@@ -7,6 +7,7 @@
 #include "kart/car/RacingCar.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/core/Transform.h"
 
 #include "tests/support/EngineTest.h"
 
@@ -99,6 +100,31 @@ TEST_P(AutopilotRaceTest, EveryCarCrossesTheLineOnTheRoadTheSameEveryTime) {
     EXPECT_EQ(status2, 0);
     EXPECT_EQ(a, report) << "a kartsim process prints the same race";
     EXPECT_EQ(b, report);
+}
+
+class OffroadCountTest : public testing_support::EngineTest {};
+
+TEST_F(OffroadCountTest, ACarTakenOffTheRoadCountsItsStepsAndTheOthersNone) {
+    engine::Runtime::instance().reset();
+    {
+        RaceHarness harness;
+        std::string error;
+        RaceHarnessOptions options{.raceId = 1, .seed = 2, .rootFolder = KART_BUILD_DIR};
+        options.autopilot = true;
+        ASSERT_TRUE(harness.build(options, error)) << error;
+        while (harness.phase() != RaceHarness::ePhase::Racing && harness.frames() < 1000) harness.step();
+        for (int i = 0; i < 100; ++i) harness.step();
+        for (const auto& e : harness.entries()) EXPECT_EQ(harness.offroadSteps(e), 0);
+        const RaceHarness::Entry& moved = harness.entries()[3];
+        moved.car->transform()->setPosition(moved.car->transform()->position() +
+                                            moved.car->transform()->right() * 12.0f);
+        harness.step();
+        EXPECT_GE(harness.offroadSteps(moved), 1) << "12 to the side of its lane, past the half width of 8";
+        for (const auto& e : harness.entries()) {
+            if (&e != &moved) EXPECT_EQ(harness.offroadSteps(e), 0);
+        }
+    }
+    engine::Runtime::instance().reset();
 }
 
 std::vector<RaceCase> allCases() {
