@@ -89,6 +89,14 @@ public:
         s_loadFailure.clear();
     }
 
+    // Holds `record` in place of the asset's until the next resetInstance() (tools that run
+    // with changed settings). A record already held is overwritten in place, so references
+    // taken from instance() stay valid.
+    static void setInstance(const T& record) {
+        instance();
+        *s_instance = record;
+    }
+
     // The asset path of the record.
     static std::string assetPath() { return settings_detail::assetPath(T::kSettingsName); }
 

@@ -1,10 +1,16 @@
 #pragma once
-// What the cars ask of the race's roster: the player's car, the race clock and the estimated
-// time of a car that has not finished. Whoever runs a race installs one; with none installed
-// there is no player's car (a traffic car is then never away from it).
+// What the cars ask of the race's roster: the player's car, the race clock, the estimated
+// time of a car that has not finished, and the car entries in load order (the car AI measures
+// its progress against them). Whoever runs a race installs one; with none installed there is
+// no player's car (a traffic car is then never away from it).
+#include "engine/core/Object.h"
+
 #include <functional>
+#include <memory>
+#include <span>
 
 class Car;
+class LocalCar;
 
 class IRaceRoster {
 public:
@@ -19,6 +25,19 @@ public:
         (void)car;
         if (callback) callback(lapTime());
     }
+
+    // One racing car of the race: the saved car it was built from and the car, which tests as
+    // absent once destroyed.
+    struct CarData {
+        std::shared_ptr<LocalCar> localCar;
+        engine::Ref<Car> car;
+    };
+    // The entries in load order (grid order for a race on one device).
+    virtual std::span<const CarData> carDatas() const { return {}; }
+    // Over the entries whose car exists and whose suid differs from the car's, the one nearest
+    // to it (squared distance between the car objects); on equal distances the earlier entry.
+    // None without a car or such an entry.
+    virtual const CarData* findClosestCarData(const Car* car) const;
 
     // The roster of the running race, or null. The caller keeps it alive while installed.
     static IRaceRoster* current() { return s_current; }

@@ -74,7 +74,11 @@ void CarInput::setCurrentNode() {
     GameRoadPathTool* road = GameRoadPathTool::instance();
     Car* car = m_car.get();
     if (!road || !car) return;
-    const GameRoadPathNode* node = road->findNode(transform()->position(), car->suid(), !car->isPlayer());
+    // Computer-driven cars skip the branches their walks put aside; so does the player's car
+    // while a Steer goal drives it. A hand-driven player's car searches every branch.
+    const CarAI* ai = car->ai();
+    const bool isBranchCheck = !car->isPlayer() || (ai && ai->isGoal(eCarAIGoal::Steer));
+    const GameRoadPathNode* node = road->findNode(transform()->position(), car->suid(), isBranchCheck);
     m_isFindCurrentNode = node != nullptr;
     if (!node) return;
     if (!m_currentNode || node->id() != m_currentNode->id()) {

@@ -3,8 +3,8 @@
 
 void EnemyCarInput::updateRacing() {
     setCurrentNode();
-    if (const CarAIBoosterGoal* goal = boosterGoal()) boosting = goal->isBoosting();
-    if (const CarAISteerGoal* goal = steerGoal()) drifting = goal->isDrifting();
+    if (const ICarAIBoosterGoal* goal = boosterGoal()) boosting = goal->boosting();
+    if (const ICarAISteerGoal* goal = steerGoal()) drifting = goal->isDrifting();
     targetAccel = autoAcceleration();
 }
 

@@ -42,8 +42,8 @@ void PlayerCarInput::updateRacing() {
 }
 
 void PlayerCarInput::updateBoosting() {
-    if (const CarAIBoosterGoal* goal = boosterGoal()) {
-        boosting = goal->isBoosting();
+    if (const ICarAIBoosterGoal* goal = boosterGoal()) {
+        boosting = goal->boosting();
         return;
     }
     Car* car = m_car.get();
@@ -64,7 +64,7 @@ void PlayerCarInput::updateBoosting() {
 }
 
 void PlayerCarInput::updateDrift() {
-    if (const CarAISteerGoal* goal = steerGoal()) {
+    if (const ICarAISteerGoal* goal = steerGoal()) {
         drifting = goal->isDrifting();
         return;
     }

@@ -15,8 +15,8 @@ void RacingCarInput::beginRacing() {
     m_racingType = eRacingType::Racing;
     Car* car = m_car.get();
     CarAI* ai = car ? car->ai() : nullptr;
-    m_boosterGoal = ai ? ai->getGoal<CarAIBoosterGoal>(eCarAIGoal::Booster) : nullptr;
-    m_steerGoal = ai ? ai->getGoal<CarAISteerGoal>(eCarAIGoal::Steer) : nullptr;
+    m_boosterGoal = ai ? ai->getGoal<ICarAIBoosterGoal>(eCarAIGoal::Booster) : nullptr;
+    m_steerGoal = ai ? ai->getGoal<ICarAISteerGoal>(eCarAIGoal::Steer) : nullptr;
 }
 
 void RacingCarInput::beginFinish() {
@@ -38,18 +38,18 @@ const RacingCarInput::RacingData& RacingCarInput::racingData() const {
 bool RacingCarInput::isAutoAcceleration() const { return racingData().isAutoAcceleration; }
 float RacingCarInput::autoAcceleration() const { return racingData().autoAcceleration; }
 
-CarAIBoosterGoal* RacingCarInput::boosterGoal() const {
+ICarAIBoosterGoal* RacingCarInput::boosterGoal() const {
     if (!m_boosterGoal) return nullptr;
     const Car* car = m_car.get();
     const CarAI* ai = car ? car->ai() : nullptr;
-    return ai && ai->getGoal<CarAIBoosterGoal>(eCarAIGoal::Booster) == m_boosterGoal ? m_boosterGoal : nullptr;
+    return ai && ai->getGoal<ICarAIBoosterGoal>(eCarAIGoal::Booster) == m_boosterGoal ? m_boosterGoal : nullptr;
 }
 
-CarAISteerGoal* RacingCarInput::steerGoal() const {
+ICarAISteerGoal* RacingCarInput::steerGoal() const {
     if (!m_steerGoal) return nullptr;
     const Car* car = m_car.get();
     const CarAI* ai = car ? car->ai() : nullptr;
-    return ai && ai->getGoal<CarAISteerGoal>(eCarAIGoal::Steer) == m_steerGoal ? m_steerGoal : nullptr;
+    return ai && ai->getGoal<ICarAISteerGoal>(eCarAIGoal::Steer) == m_steerGoal ? m_steerGoal : nullptr;
 }
 
 void RacingCarInput::freezeAtEndSpeed() {

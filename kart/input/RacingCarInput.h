@@ -4,8 +4,8 @@
 #include "kart/input/CarInput.h"
 #include <optional>
 
-class CarAIBoosterGoal;
-class CarAISteerGoal;
+class ICarAIBoosterGoal;
+class ICarAISteerGoal;
 
 class RacingCarInput : public CarInput {
 public:
@@ -31,8 +31,8 @@ public:
 
 protected:
     // The goals fetched at beginRacing, while the car's AI still holds them (null once removed).
-    CarAIBoosterGoal* boosterGoal() const;
-    CarAISteerGoal* steerGoal() const;
+    ICarAIBoosterGoal* boosterGoal() const;
+    ICarAISteerGoal* steerGoal() const;
     // After the finish (computer and remote cars): freezes the kart once it is slower than the
     // finish settings' end speed.
     void freezeAtEndSpeed();
@@ -40,8 +40,8 @@ protected:
     const RacingData& racingData() const;
 
     std::optional<RacingData> m_data;
-    CarAIBoosterGoal* m_boosterGoal = nullptr;
-    CarAISteerGoal* m_steerGoal = nullptr;
+    ICarAIBoosterGoal* m_boosterGoal = nullptr;
+    ICarAISteerGoal* m_steerGoal = nullptr;
 
 private:
     mutable bool m_isMissingDataLogged = false;

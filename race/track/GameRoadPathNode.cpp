@@ -119,23 +119,28 @@ const GameRoadPathNode* GameRoadPathNode::getNextOrPrev(LinkedNodeFindData& find
     if (chosen->m_pathId == m_pathId || !isMemory) return chosen;
 
     // Entering another path: remember the paths around its entry. The starting node's own
-    // path is neither remembered nor followed further at any level.
+    // path is neither remembered nor followed further at any level, and the path being entered
+    // is never remembered: the car is about to drive it.
     const eRoadDrivingDirection dir = findData.roadDrivingDirection;
-    const GameRoadPath* chosenPath = m_paths->findPath(chosen->m_pathId);
+    const int32_t entered = chosen->m_pathId;
+    const GameRoadPath* chosenPath = m_paths->findPath(entered);
     if (!chosenPath) return chosen;
+    const auto remember = [&](int32_t pathId) {
+        if (pathId != entered) m_paths->addAutoSteerExceptionPath(suid, pathId);
+    };
     for (const int32_t p1 : chosenPath->getPrevIdEnumerator(dir)) {
         if (p1 == m_pathId) continue;
-        m_paths->addAutoSteerExceptionPath(suid, p1);
+        remember(p1);
         const GameRoadPath* path1 = m_paths->findPath(p1);
         if (!path1) continue;
         for (const int32_t p2 : path1->getPrevIdEnumerator(dir)) {
             if (p2 == m_pathId) continue;
-            m_paths->addAutoSteerExceptionPath(suid, p2);
+            remember(p2);
             const GameRoadPath* path2 = m_paths->findPath(p2);
             if (!path2) continue;
             for (const int32_t p3 : path2->getNextIdEnumerator(dir)) {
                 if (p3 == m_pathId) continue;
-                m_paths->addAutoSteerExceptionPath(suid, p3);
+                remember(p3);
             }
         }
     }

@@ -177,6 +177,35 @@ TEST_F(ForkTest, EnteringAPathAtAForkRemembersThePathsAroundItsEntryButNotTheSta
     EXPECT_TRUE(sawPathTwo);
 }
 
+TEST_F(ForkTest, EnteringAPathNeverRemembersThatPathEvenWhereTheWalkAroundItsEntryComesBackToIt) {
+    // Node 2 (path 1) forks into path 2 (nodes 3, 4) and path 3; path 5 leads into path 2, path
+    // 6 into paths 5 and 2: walking back from path 2's entry through 5 and 6 comes back to 2.
+    TestGraph g;
+    g.node(makeNode(1, {10, 0, 10}, 1, {2}, {}))
+        .node(makeNode(2, {10, 0, 20}, 1, {3, 5}, {1}))
+        .node(makeNode(3, {10, 0, 30}, 2, {4}, {2, 6, 7}))
+        .node(makeNode(4, {10, 0, 40}, 2, {}, {3}))
+        .node(makeNode(5, {20, 0, 30}, 3, {}, {2}))
+        .node(makeNode(6, {0, 0, 20}, 5, {3}, {7}))
+        .node(makeNode(7, {0, 0, 10}, 6, {6, 3}, {}))
+        .path(makePath(1, 1, 2, {2, 3}, {}))
+        .path(makePath(2, 3, 4, {}, {1, 5, 6}))
+        .path(makePath(3, 5, 5, {}, {1}))
+        .path(makePath(5, 6, 6, {2}, {6}))
+        .path(makePath(6, 7, 7, {5, 2}, {}));
+    bool sawPathTwo = false;
+    for (uint64_t seed = 1; seed < 40 && !sawPathTwo; ++seed) {
+        GameRoadPathTool& road = load(g);
+        engine::Random::seed(seed);
+        GameRoadPathNode::LinkedNodeFindData find{9, 1, Dir::Forward, false, true};
+        if (road.findNode(2)->getLinkedNext(find)->id() != 3) continue;
+        sawPathTwo = true;
+        EXPECT_EQ(road.roadPaths().getAutoSteerExceptionPath(9), (std::vector<int32_t>{3, 5, 6}))
+            << "path 2, the one entered, stays open (the node search keeps finding the car on it)";
+    }
+    EXPECT_TRUE(sawPathTwo);
+}
+
 class StartFinishTest : public RoadTest {};
 
 // A car that records what the start placement asks of it.

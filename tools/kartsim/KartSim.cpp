@@ -3,7 +3,8 @@
 //
 //   kartsim [--track oval|eight|flat] [--karts N] [--seconds S] [--seed N]
 //           [--throttle A] [--brake B] [--steer S]
-//   kartsim --race ID [--seed N] [--seconds S] [--cars 101,102,...]
+//   kartsim --race ID [--seed N] [--seconds S] [--cars 101,102,...] [--autopilot]
+//           [--all-finish] [--settings FILE]
 //   kartsim --help
 //
 // Prints one line per kart, "kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s>
@@ -18,6 +19,8 @@
 #include "engine/core/Runtime.h"
 
 #include <charconv>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -46,6 +49,10 @@ constexpr const char* kUsage =
     "                           car first in --cars); --seconds is then the time limit (default 300)\n"
     "  --cars A,B,...           the race's car ids, 1 to 8, the player's first\n"
     "                           (default 101,102,103,104,101,102,103,104)\n"
+    "  --autopilot              with --race: the player's car drives by its AI goals too\n"
+    "  --all-finish             with --race: the race stays in Racing until every car has\n"
+    "                           crossed the line\n"
+    "  --settings FILE          with --race: a JSON merge patch over the shipped GameSettings\n"
     "  --help                   print this help\n"
     "Prints one line per kart: kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s> lap <t>\n"
     "(position and velocity as hex floats, the speed along the kart's forward axis and its best\n"
@@ -101,6 +108,14 @@ int main(int argc, char** argv) {
             return kOk;
         }
         if (arg.rfind("--", 0) != 0) return usageError("unexpected argument '" + std::string(arg) + "'");
+        if (arg == "--autopilot") {
+            raceOptions.autopilot = true;
+            continue;
+        }
+        if (arg == "--all-finish") {
+            raceOptions.allFinish = true;
+            continue;
+        }
         if (i + 1 >= argc) return usageError(std::string(arg) + " needs a value");
         const std::string_view value = argv[++i];
         const std::string bad = "bad value '" + std::string(value) + "' for " + std::string(arg);
@@ -124,6 +139,12 @@ int main(int argc, char** argv) {
             const auto cars = parseCars(value);
             if (!cars) return usageError(bad + " (1 to 8 car ids above 0, comma separated)");
             raceOptions.cars = *cars;
+        } else if (arg == "--settings") {
+            std::ifstream file{std::string(value)};
+            std::ostringstream text;
+            if (!file || !(text << file.rdbuf())) return usageError("cannot read the settings file '" + std::string(value) + "'");
+            raceOptions.settingsPatch = text.str();
+            if (raceOptions.settingsPatch.empty()) return usageError("the settings file '" + std::string(value) + "' is empty");
         } else if (arg == "--seed") {
             const auto n = parseInt<uint64_t>(value);
             if (!n) return usageError(bad);

@@ -7,6 +7,8 @@
 #include "race/track/TrackGenerator.h"
 #include "race/track/TrackGeometry.h"
 
+#include "kart/ai/CarAIFactory.h"
+#include "kart/ai/CarAIStartRpmGoal.h"
 #include "kart/car/RacingCar.h"
 #include "kart/car/RacingCarTemplates.h"
 #include "kart/input/EnemyCarInput.h"
@@ -39,6 +41,7 @@
 #include "foundation/StateMachine.h"
 #include "foundation/WorldScene.h"
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -147,22 +150,37 @@ std::string fmt(const char* format, ...) {
     return line;
 }
 
-// Degrees of heading change from a node's direction to that of the node `links` ahead.
-float bendAhead(const GameRoadPathNode* node, eRoadDrivingDirection dir, int32_t links) {
-    if (!node || !node->graph()) return 0.0f;
-    const Vector3 from = node->getNextDir(dir);
-    const GameRoadPathNode* n = node;
-    for (int32_t i = 0; i < links && n; ++i) {
-        const auto next = n->getNextIds(dir);
-        n = next.empty() ? nullptr : n->graph()->findNode(next.front());
-    }
-    if (!n) return 0.0f;
-    const Vector3 to = n->getNextDir(dir);
-    const float cross = from.x * to.z - from.z * to.x;
-    return std::fabs(std::atan2(cross, glm::dot(from, to))) * 57.29578f;
-}
-
 }  // namespace
+
+// Counts a racing car's physics steps off the road while its input races: no node found (the
+// search the input makes) or farther from the node's centre line than its half width.
+class RaceHarnessOffroad final : public engine::Component {
+public:
+    int32_t steps = 0;
+
+protected:
+    void fixedUpdate() override {
+        RacingCar* car = getComponent<RacingCar>();
+        const RacingCarInput* input = car ? car->racingInput() : nullptr;
+        GameRoadPathTool* road = GameRoadPathTool::instance();
+        if (!input || !road || input->racingType() != CarInput::eRacingType::Racing) return;
+        const CarAI* ai = car->ai();
+        const bool isBranchCheck = !car->isPlayer() || (ai && ai->isGoal(eCarAIGoal::Steer));
+        const Vector3 at = transform()->position();
+        const GameRoadPathNode* node = road->findNode(at, car->suid(), isBranchCheck);
+        if (!node) {
+            ++steps;
+            return;
+        }
+        Vector3 right = node->getRightDir(car->roadDrivingDirection());
+        right.y = 0.0f;
+        const float length = glm::length(right);
+        if (length <= 0.00001f) return;
+        Vector3 offset = at - node->position();
+        offset.y = 0.0f;
+        if (std::fabs(glm::dot(offset, right / length)) > node->halfWidth()) ++steps;
+    }
+};
 
 // The race scene's world root: its machine switches on the race-state message.
 class RaceHarnessScene : public KorvaneHelper::WorldScene, public IRaceScene {
@@ -184,6 +202,10 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
     if (cars.empty()) cars = {101, 102, 103, 104, 101, 102, 103, 104};
     engine::Random::seed(options.seed);
     if (!options.rootFolder.empty()) engine::Resources::setRootFolder(options.rootFolder);
+    CarAIFactory::install();
+    if (!applySettings(options, error)) return false;
+    m_allFinish = options.allFinish;
+    m_isFinishHeld = false;
     GameTableHelper& tables = *GameTableHelper::instance();
     tables.initialize(AESSettings::instance().table);
     const RaceRow* race = tables.getTable<RaceTable>(eTable::Race) && options.raceId > 0
@@ -275,6 +297,7 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
     const auto& lanes = startPositions[static_cast<size_t>(n)].LanePositions;
     size_t nextEnemy = 1;
     m_entries.clear();
+    m_carDatas.clear();
     for (int32_t k = 0; k <= n; ++k) {
         const size_t which = k == playerSlot ? 0 : nextEnemy++;
         RacingCarData data;
@@ -295,11 +318,17 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
             error = "car " + std::to_string(data.id) + " has no template to load";
             return false;
         }
-        auto* driver = car->gameObject()->addComponent<RoadFollower>();
-        driver->setEnabled(false);
-        driver->drift = which == 0;
-        driver->setRoad(m_road, m_dir, data.lanePosition);
-        m_entries.push_back({car, driver, k, data.id, data.correctionSpeedPercent, data.aiBattleDifficultyId, false});
+        // The stand-in driver of a hand-driven player's car; every other car drives by its goals.
+        RoadFollower* driver = nullptr;
+        if (which == 0 && !options.autopilot) {
+            driver = car->gameObject()->addComponent<RoadFollower>();
+            driver->setEnabled(false);
+            driver->drift = true;
+            driver->setRoad(m_road, m_dir, data.lanePosition);
+        }
+        auto* offroad = car->gameObject()->addComponent<RaceHarnessOffroad>();
+        m_entries.push_back({car, driver, k, data.id, data.correctionSpeedPercent, data.aiBattleDifficultyId, false, offroad});
+        m_carDatas.push_back({saved[which], engine::Ref<Car>(car)});
         if (which == 0) m_player = car;
     }
     IRaceRoster::setCurrent(this);
@@ -364,8 +393,50 @@ void RaceHarness::calcNotFinishedLapTime(Car* car, std::function<void(float)> ca
     });
 }
 
+bool RaceHarness::applySettings(const RaceHarnessOptions& options, std::string& error) {
+    if (!options.autopilot && options.settingsPatch.empty()) return true;
+    std::optional<KorvaneHelper::Json> json = KorvaneHelper::JsonHelper::parse(KorvaneHelper::JsonHelper::toJson(GameSettings::instance()));
+    if (!json) {
+        error = "the shipped settings do not read back";
+        return false;
+    }
+    if (!options.settingsPatch.empty()) {
+        std::optional<KorvaneHelper::Json> patch = KorvaneHelper::JsonHelper::parse(options.settingsPatch);
+        if (!patch || !patch->is_object()) {
+            error = "the settings patch is not a JSON object";
+            return false;
+        }
+        json->merge_patch(*patch);
+    }
+    std::optional<GameSettings> settings = KorvaneHelper::JsonHelper::fromJson<GameSettings>(json->dump());
+    if (!settings) {
+        error = "the patched settings are not valid settings";
+        return false;
+    }
+    if (options.autopilot) {
+        auto& player = settings->m_carAI.active.player;
+        player.isSteer = true;
+        player.isChangeLane = true;
+        player.isBooster = true;
+    }
+    GameSettings::setInstance(*settings);
+    return true;
+}
+
+bool RaceHarness::isEveryCarOverTheLine() const {
+    return std::all_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.car || e.car->lapTime() > 0.0f; });
+}
+
+int32_t RaceHarness::offroadSteps(const Entry& entry) const { return entry.offroad ? entry.offroad->steps : 0; }
+
 void RaceHarness::beginFinish() {
     if (m_phase == ePhase::Finish) return;
+    // Held in Racing until every car is over the line.
+    if (m_allFinish && !isEveryCarOverTheLine()) {
+        m_isFinishHeld = true;
+        return;
+    }
+    m_isFinishHeld = false;
     m_phase = ePhase::Finish;
     for (Entry& e : m_entries) {
         if (e.car) e.car->beginFinish();
@@ -373,24 +444,15 @@ void RaceHarness::beginFinish() {
 }
 
 void RaceHarness::drive() {
+    if (m_isFinishHeld && isEveryCarOverTheLine()) beginFinish();
     for (Entry& e : m_entries) {
         RacingCar* car = e.car;
         RacingCarInput* input = car ? car->racingInput() : nullptr;
-        if (!input || input->racingType() != CarInput::eRacingType::Racing) continue;
+        if (!e.driver || !input || input->racingType() != CarInput::eRacingType::Racing) continue;
         e.driver->steer();
-        if (car == m_player) {
-            InputManager::steerInput = e.driver->targetSteer;
-            InputManager::driftButton = e.driver->drifting;
-            InputManager::boostButton = car->isEnableBoost() && !e.driver->drifting;
-            continue;
-        }
-        input->setTargetSteer(e.driver->targetSteer);
-        // Slower into a tight bend: at full lock the kart turns about 50° a second.
-        const Kart* kart = car->kart();
-        const float bend = bendAhead(e.driver->node(), m_dir, 8);
-        const float radius = bend > 1.0f ? 40.0f / (bend / 57.29578f) : 1e9f;
-        const float safeSpeed = radius * 0.8f;
-        input->setTargetBrake(kart && kart->getSpeed() > safeSpeed ? 0.6f : 0.0f);
+        InputManager::steerInput = e.driver->targetSteer;
+        InputManager::driftButton = e.driver->drifting;
+        InputManager::boostButton = car->isEnableBoost() && !e.driver->drifting;
     }
 }
 
@@ -408,14 +470,15 @@ void RaceHarness::step(float frameTime) {
                 for (Entry& e : m_entries) e.car->endCountDown();
                 m_lapTime = 0.0f;
                 m_phase = ePhase::Racing;
-                const auto* difficulties = GameTableHelper::instance()->getTable<AIBattleDifficultyTable>(eTable::AIBattleDifficulty);
+                // The rivals' start results from their StartRpm goals, Good without one.
                 for (Entry& e : m_entries) {
                     if (e.car == m_player) {
                         e.car->beginRacing(eStartRpmResult::Good);
                         continue;
                     }
-                    const AIBattleDifficultyRow* row = difficulties && e.difficultyId > 0 ? difficulties->getRow(e.difficultyId) : nullptr;
-                    e.car->beginRacing(row ? row->getStartRpmResult() : eStartRpmResult::Good);
+                    const CarAI* ai = e.car->ai();
+                    const auto* goal = ai ? ai->getGoal<CarAIStartRpmGoal>(eCarAIGoal::StartRpm) : nullptr;
+                    e.car->beginRacing(goal ? goal->getResult() : eStartRpmResult::Good);
                 }
             }
             break;
@@ -451,11 +514,11 @@ void RaceHarness::addFinishLine(const Entry& e) {
     const LocalRaceRecord& r = result->raceRecord;
     const double lap = static_cast<double>(result->lapTime);
     m_finishLines.push_back(fmt("finish n %d uuid %s lap %a %.3f by %s accel %g startRpm %d drift %.3f boost %.3f "
-                                "powerBoosts %d air %.3f collisions %d\n",
+                                "powerBoosts %d air %.3f collisions %d offroad %d\n",
                                 ++m_reports, e.car->uuid()->c_str(), lap, lap, e.car->lapTime() > 0.0f ? "line" : "estimate",
                                 static_cast<double>(e.car->kart()->acceleration), static_cast<int>(r.startRpmResult),
                                 static_cast<double>(r.driftLength), static_cast<double>(r.boostLength), r.powerBoostCount,
-                                static_cast<double>(r.inTheAirTime), r.collisionCount));
+                                static_cast<double>(r.inTheAirTime), r.collisionCount, offroadSteps(e)));
 }
 
 bool RaceHarness::isDone() const {

@@ -8,9 +8,13 @@
 // clock; the player's car at the line moves the race to Finish, where every car still racing
 // reports an estimate, and the player's car braking to a stop brings the result event.
 //
-// Drivers stand in for the AI: a road follower works out each car's targets; the player's go
-// through the input manager (drift in bends, boost when the meter allows), the computer cars'
-// through their input's steer and brake targets (braking for tight bends).
+// The computer cars drive by their AI goals (the shipped enemy switches) and take their start
+// result from their StartRpm goal. The player's car has a stand-in driver: a road follower
+// whose targets go through the input manager (drift in bends, boost when the meter allows);
+// with `autopilot` it drives by its goals too (the player record's steer, lane-change and
+// booster switches on for the run). Each finish line counts the car's physics steps off the
+// road before it: no node found, or farther from its node's centre line than the node's half
+// width.
 //
 //   engine::Runtime::instance().reset();
 //   RaceHarness race;
@@ -27,6 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,7 @@ class GameServer;
 class RacingCar;
 class RoadFollower;
 class RaceHarnessScene;
+class RaceHarnessOffroad;
 namespace engine {
 class GameObject;
 }
@@ -46,6 +52,12 @@ struct RaceHarnessOptions {
     std::vector<int32_t> cars{};
     // The folder that holds "assets" (the build folder); empty: the app's asset folder.
     std::filesystem::path rootFolder{};
+    // The player's car drives by its AI goals.
+    bool autopilot = false;
+    // The race stays in Racing until every car has crossed the line, then goes on as before.
+    bool allFinish = false;
+    // A JSON merge patch over the shipped GameSettings, held for the run; empty: none.
+    std::string settingsPatch{};
 };
 
 class RaceHarness final : public IRaceRoster {
@@ -65,6 +77,8 @@ public:
         float correction = 0.0f;
         int32_t difficultyId = 0;
         bool reported = false;
+        // Counts the car's physics steps off the road while it races.
+        RaceHarnessOffroad* offroad = nullptr;
     };
 
     RaceHarness();
@@ -100,6 +114,9 @@ public:
 
     // ---- the roster ----
     Car* playerCar() const override;
+    std::span<const CarData> carDatas() const override { return m_carDatas; }
+    // The entry's physics steps off the road while it raced.
+    int32_t offroadSteps(const Entry& entry) const;
     float lapTime() const override { return m_lapTime; }
     // The clock plus the straight-line distance to the car the server holds at rank 1 over
     // this car's speed (at least 1); the clock alone without a rank-1 car of this race.
@@ -115,7 +132,13 @@ private:
     void addFinishLine(const Entry& entry);
     std::string carLine(const Entry& entry) const;
 
+    bool applySettings(const RaceHarnessOptions& options, std::string& error);
+    bool isEveryCarOverTheLine() const;
+
     std::vector<Entry> m_entries;
+    std::vector<CarData> m_carDatas;
+    bool m_allFinish = false;
+    bool m_isFinishHeld = false;
     RacingCar* m_player = nullptr;
     GameRoadPathTool* m_road = nullptr;
     GameServer* m_server = nullptr;

@@ -34,11 +34,15 @@ struct FakeRoster final : IRaceRoster {
     Car* player = nullptr;
     Car* playerCar() const override { return player; }
 };
-struct FakeBoosterGoal final : CarAIBoosterGoal {
-    explicit FakeBoosterGoal(bool on) { m_isBoosting = on; }
+struct FakeBoosterGoal final : CarAIGoal, ICarAIBoosterGoal {
+    explicit FakeBoosterGoal(bool on) : m_isBoosting(on) {}
+    bool boosting() const override { return m_isBoosting; }
+    bool m_isBoosting;
 };
-struct FakeSteerGoal final : CarAISteerGoal {
-    explicit FakeSteerGoal(bool on) { m_isDrifting = on; }
+struct FakeSteerGoal final : CarAIGoal, ICarAISteerGoal {
+    explicit FakeSteerGoal(bool on) : m_isDrifting(on) {}
+    bool isDrifting() const override { return m_isDrifting; }
+    bool m_isDrifting;
 };
 
 // A base input whose count and racing type a test can set.
