@@ -3,12 +3,13 @@
 //
 //   kartsim [--track oval|eight|flat] [--karts N] [--seconds S] [--seed N]
 //           [--throttle A] [--brake B] [--steer S]
-//   kartsim --race ID [--seed N] [--seconds S] [--cars 101,102,...]
+//   kartsim --race ID [--seed N] [--seconds S] [--cars 101,102,...] [--events]
 //   kartsim --help
 //
 // Prints one line per kart, "kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s>
 // lap <t>", then "hash <hex>" of those lines. With --race: "car ..." per car after set-up,
-// "finish ..." per finish report, "ranking ..." and "hash <hex>" (RaceHarness.h). Results go to
+// "finish ..." per finish report, "ranking ..." and "hash <hex>" (RaceHarness.h); --events adds
+// the player's presentation calls, "event <raceTime> <kind> <detail>", before the hash. Results go to
 // stdout, the engine's console and problems to stderr; the exit status is 0 on success and 1
 // on any failure, a usage error and a race that did not end in time included.
 #include "race/sim/KartRace.h"
@@ -46,6 +47,9 @@ constexpr const char* kUsage =
     "                           car first in --cars); --seconds is then the time limit (default 300)\n"
     "  --cars A,B,...           the race's car ids, 1 to 8, the player's first\n"
     "                           (default 101,102,103,104,101,102,103,104)\n"
+    "  --events                 with --race: also print the player's presentation calls\n"
+    "                           (event <raceTime> <kind> <detail>: camera shakes, car sounds,\n"
+    "                           wind trail, motion blur) before the hash, which leaves them out\n"
     "  --help                   print this help\n"
     "Prints one line per kart: kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s> lap <t>\n"
     "(position and velocity as hex floats, the speed along the kart's forward axis and its best\n"
@@ -101,6 +105,10 @@ int main(int argc, char** argv) {
             return kOk;
         }
         if (arg.rfind("--", 0) != 0) return usageError("unexpected argument '" + std::string(arg) + "'");
+        if (arg == "--events") {
+            raceOptions.events = true;
+            continue;
+        }
         if (i + 1 >= argc) return usageError(std::string(arg) + " needs a value");
         const std::string_view value = argv[++i];
         const std::string bad = "bad value '" + std::string(value) + "' for " + std::string(arg);
@@ -146,6 +154,7 @@ int main(int argc, char** argv) {
         std::cerr << engine::logTypeName(type) << ": " << text << "\n";
     });
     engine::Runtime::instance().reset();
+    if (raceOptions.events && !raceId) return usageError("--events needs --race");
     if (raceId) {
         raceOptions.raceId = *raceId;
         raceOptions.seed = options.seed;
