@@ -202,7 +202,7 @@ engine::Routine RacingCar::coStartSequence(eStartRpmResult startRpmResult) {
     co_await engine::wait::nextFrame();
     if (CarHudImplementor* hud = hudImplementor()) hud->beginRacing();
     co_await engine::wait::nextFrame();
-    // The car sound's start-rpm decay starts here once the car sound has one.
+    // Step 10, the car sound's start-rpm decay, is the car sound's own (not part of its seam yet).
     co_await engine::wait::nextFrame();
     if (m_localCar) m_accelerationSimulator.beginRacing(*this);
     if (IRacingCarRivalIndicator* indicator = rivalIndicator()) indicator->beginRacing();
