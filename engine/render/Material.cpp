@@ -36,6 +36,7 @@ Material::Material(const Material& other)
       m_colors(other.m_colors),
       m_vectors(other.m_vectors),
       m_textures(other.m_textures),
+      m_keywords(other.m_keywords),
       m_baseMap(other.m_baseMap) {}
 
 void Material::setShader(const Shader* shader) {
@@ -105,5 +106,17 @@ std::shared_ptr<TextureBase> Material::getTexture(std::string_view name) const {
 bool Material::hasProperty(std::string_view name) const {
     return m_floats.contains(name) || m_colors.contains(name) || m_vectors.contains(name) || m_textures.contains(name);
 }
+
+void Material::enableKeyword(std::string_view keyword) {
+    if (!m_keywords.contains(keyword)) m_keywords.emplace(keyword);
+    ++m_version;
+}
+
+void Material::disableKeyword(std::string_view keyword) {
+    if (auto it = m_keywords.find(keyword); it != m_keywords.end()) m_keywords.erase(it);
+    ++m_version;
+}
+
+bool Material::isKeywordEnabled(std::string_view keyword) const { return m_keywords.contains(keyword); }
 
 }  // namespace engine

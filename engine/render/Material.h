@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,12 +73,17 @@ public:
     std::shared_ptr<TextureBase> getTexture(std::string_view name) const;
     bool hasProperty(std::string_view name) const;
 
+    // Shader keywords ("_EMISSION"): switches of the shader's variants, all off at first.
+    void enableKeyword(std::string_view keyword);
+    void disableKeyword(std::string_view keyword);
+    bool isKeywordEnabled(std::string_view keyword) const;
+
     // The usual shortcuts: "_BaseColor" and "_BaseMap".
     Color color() const { return getColor("_BaseColor"); }
     void setColor(const Color& c) { setColor("_BaseColor", c); }
     const TextureBase* mainTexture() const { return m_baseMap.get(); }
 
-    // Raised by every change.
+    // Raised by every set call (also one that sets the value the material already had).
     uint64_t version() const { return m_version; }
 
 private:
@@ -87,6 +93,7 @@ private:
     std::map<std::string, Color, std::less<>> m_colors;
     std::map<std::string, Vector4, std::less<>> m_vectors;
     std::map<std::string, std::shared_ptr<TextureBase>, std::less<>> m_textures;
+    std::set<std::string, std::less<>> m_keywords;
     std::shared_ptr<TextureBase> m_baseMap;  // "_BaseMap", kept at hand for drawing
     uint64_t m_version = 1;
 };

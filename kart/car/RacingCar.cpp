@@ -48,6 +48,8 @@ bool RacingCar::initializeCommon(const EntityData& entityData, const RacingCarDa
     m_localCar = data->localCar;
     gameObject()->setTag(std::string(KorvaneHelper::SystemHelper::getEnumName(eTag::RacingCar)));
     m_isRacing = false;
+    m_isBrakeLighting = false;
+    m_shaderGraph.initialize(*this, m_boostShaderGraphRenderers);
     // A pooled car starts every use with a boost meter of its own.
     m_boost.stopReadyToBoostPowerMode(*this);
     m_boost = CarBoost();
@@ -198,11 +200,12 @@ engine::Routine RacingCar::coStartSequence(eStartRpmResult startRpmResult) {
     co_await engine::wait::nextFrame();
     m_cornerChecker.beginRacing(*this);
     co_await engine::wait::nextFrame();
-    // The HUD holder starts here once the car has one.
+    if (CarHudImplementor* hud = hudImplementor()) hud->beginRacing();
     co_await engine::wait::nextFrame();
-    // The car sound's start-rpm decay starts here once the car has a sound.
+    // Step 10, the car sound's start-rpm decay, is the car sound's own (not part of its seam yet).
     co_await engine::wait::nextFrame();
     if (m_localCar) m_accelerationSimulator.beginRacing(*this);
+    if (IRacingCarRivalIndicator* indicator = rivalIndicator()) indicator->beginRacing();
 }
 
 engine::Routine RacingCar::coStartCollision() {
@@ -222,7 +225,9 @@ void RacingCar::endRacing() {
     if (Kart* k = kart()) k->endRacing();
     if (CarAI* carAI = ai()) carAI->endRacing();
     m_cornerChecker.stopUpdate(*this);
+    if (CarHudImplementor* hud = hudImplementor()) hud->endRacing();
     m_accelerationSimulator.stopUpdate(*this);
+    if (IRacingCarRivalIndicator* indicator = rivalIndicator()) indicator->endRacing();
     m_kartCamera = nullptr;
 }
 
@@ -261,6 +266,7 @@ void RacingCar::beginResult() {
 void RacingCar::carUpdate() {
     Car::carUpdate();
     if (m_isRacing) m_boost.autoChargeBoost(*this);
+    updateBrakeLight();
 }
 
 void RacingCar::carFixedUpdate() {
@@ -316,6 +322,7 @@ void RacingCar::boostingCallback(bool isBoosting) {
     const Kart* k = kart();
     m_raceRecord.addBoostingLength(isBoosting && k ? k->getSpeed() : 0.0f, static_cast<int32_t>(m_boost.boostMode()),
                                    isBoosting);
+    if (isBoosting != m_isOldBoost) m_shaderGraph.setActiveBoost(isBoosting);
     if (isBoosting != m_isOldBoost && isPlayer()) {
         if (isBoosting) {
             startPlayerBoostEffect();
@@ -333,14 +340,15 @@ void RacingCar::contactPointCollisionEnterEvent(const engine::ContactPoint& cont
     (void)velocity;
     if (!hasRaceCamera()) return;
     const auto* other = contactPoint.otherCollider.get();
+    if (const Kart* k = kart()) m_kartCamera->momentShake(std::fabs(glm::dot(k->forwardDir, contactPoint.normal)));
+    if (m_sfx) m_sfx->playCollisionEnter(*this, other);
     const bool isNormalBot = other && other->gameObject()->tag() == KorvaneHelper::SystemHelper::getEnumName(eTag::NormalBot);
     if (!isNormalBot) m_accelerationSimulator.collisionEvent(*this);
 }
 
 void RacingCar::contactPointCollisionStayEvent(const engine::ContactPoint& contactPoint, const engine::Vector3& velocity) {
-    // Heard by the car sound once the car has one.
-    (void)contactPoint;
     (void)velocity;
+    if (m_sfx) m_sfx->playCollisionStay(*this, contactPoint.otherCollider.get());
 }
 
 void RacingCar::collisionEnterEvent(const engine::Vector3& point, const engine::Vector3& velocity) {
@@ -350,12 +358,21 @@ void RacingCar::collisionEnterEvent(const engine::Vector3& point, const engine::
 }
 
 void RacingCar::landEvent() {
-    // The landing sound plays here once the car has a sound.
+    const Kart* k = kart();
+    if (m_sfx && k && k->getSpeed() > kLandSoundMinSpeed) m_sfx->playLand();
 }
 
-void RacingCar::startPlayerBoostEffect() { postMsg(std::make_unique<SetActiveRaceMotionBlurMsg>(true)); }
+void RacingCar::startPlayerBoostEffect() {
+    if (m_sfx) m_sfx->playBoost();
+    if (IWindTrail* trail = windTrail()) trail->setActiveWindTrail(true);
+    postMsg(std::make_unique<SetActiveRaceMotionBlurMsg>(true));
+}
 
-void RacingCar::stopPlayerBoostEffect() { postMsg(std::make_unique<SetActiveRaceMotionBlurMsg>(false)); }
+void RacingCar::stopPlayerBoostEffect() {
+    if (m_sfx) m_sfx->stopBoost();
+    if (IWindTrail* trail = windTrail()) trail->setActiveWindTrail(false);
+    postMsg(std::make_unique<SetActiveRaceMotionBlurMsg>(false));
+}
 
 // ---- dispose
 
@@ -365,4 +382,5 @@ void RacingCar::Dispose(bool disposing) {
     stopAllRoutines();
     m_cornerChecker.stopUpdate(*this);
     m_accelerationSimulator.stopUpdate(*this);
+    disposePresentation();
 }

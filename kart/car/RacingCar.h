@@ -5,21 +5,29 @@
 // record, the acceleration ramp and the road-corner checker; it runs the race phases the race
 // roster calls, the start sequence, the start-collision window and the finish.
 //
-// The race camera and the car sound are reached through small interfaces; every use of them is
-// "when present".
+// The race camera, the car sound, the wind trail, the HUD tags and the rival indicator are
+// reached through small interfaces; every use of them is "when present". The car also drives the
+// boost look of its materials, its brake light and the effects of pick-ups and boost pads.
 #include "kart/car/Car.h"
 #include "kart/car/CarBoost.h"
 #include "kart/car/CarRaceRecord.h"
 #include "kart/car/CarRoadCornerChecker.h"
 #include "kart/car/RacingCarAccelerationSimulator.h"
 #include "kart/car/RacingCarEventsAdapter.h"
+#include "kart/car/CarHudImplementor.h"
+#include "kart/car/RacingCarItemEffectApplyer.h"
+#include "kart/car/RacingCarShaderGraph.h"
+#include "kart/ICarSound.h"
 #include "kart/IRaceCamera.h"
+#include "kart/IRacingCar3DHud.h"
+#include "kart/IWindTrail.h"
 #include "kart/input/RacingCarInput.h"
 #include "server/records/LocalCar.h"
 #include "engine/physics/PhysicsEvents.h"
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CarMeshCollider;
 
@@ -29,10 +37,16 @@ public:
 
     static constexpr const char* kRaceFinishTag = "RaceFinish";
     static constexpr const char* kAutoBrakeColliderTag = "AutoBrakeCollider";
+    // A landing is heard above this kart speed.
+    static constexpr float kLandSoundMinSpeed = 20.0f;
 
     // ---- set on the object template ----
     void setMeshCollider(CarMeshCollider* meshCollider);
     RacingCarInput::RacingData& inputData() { return m_inputData; }
+    void setBoostShaderGraphRenderers(const std::vector<engine::MeshRenderer*>& renderers);
+    void setBrakeLight(engine::MeshRenderer* brakeLight) { m_brakeLight = brakeLight; }
+    void setRivalIndicatorParent(engine::GameObject* parent) { m_rivalIndicatorParent = parent; }
+    engine::MeshRenderer* brakeLight() const { return m_brakeLight.get(); }
 
     // ---- properties ----
     CarRaceRecord& raceRecord() { return m_raceRecord; }
@@ -48,7 +62,8 @@ public:
         if (m_localCar) m_localCar->carType(value);
     }
     int32_t rank() const { return m_rank; }
-    void rank(int32_t value) { m_rank = value; }
+    // Also forwarded to the HUD holder, when the car has one.
+    void rank(int32_t value);
     float lapTime() const { return m_lapTime; }
     bool isDrifting() const override { return m_isDrifting; }
     bool isRacing() const { return m_isRacing; }
@@ -61,6 +76,18 @@ public:
     // The race camera: only on the player's car in a race, null otherwise. Not owned.
     IRaceCamera* kartCamera() const { return m_kartCamera; }
     void kartCamera(IRaceCamera* camera) { m_kartCamera = camera; }
+    // The car sound: only on the player's car, null otherwise. Not owned; the sound lives under
+    // the car and is forgotten at dispose.
+    ICarSound* sfx() const { return m_sfx; }
+    void sfx(ICarSound* sound) { m_sfx = sound; }
+    // The boost wind trail: the one given, else the effect loader's (null without either).
+    IWindTrail* windTrail() const;
+    void windTrail(IWindTrail* windTrail) { m_windTrail = windTrail; }
+    RacingCarShaderGraph& shaderGraph() { return m_shaderGraph; }
+    const RacingCarItemEffectApplyer& itemEffectApplyer() const { return m_itemEffectApplyer; }
+    bool isBrakeLighting() const { return m_isBrakeLighting; }
+    CarHudImplementor* hudImplementor() const { return m_hudImplementor.get(); }
+    IRacingCarRivalIndicator* rivalIndicator() const { return m_rivalIndicatorObject.get() ? m_rivalIndicator : nullptr; }
 
     // ---- set-up ----
     // The record must be a racing-car record; any other is refused (logged).
@@ -70,6 +97,17 @@ public:
     void initKart(float correctionSpeedPercent);
     void setStats(float correctionSpeedPercent);
     CarInput* initInput(const CarInput::CarData* carData, bool others) override;
+    // The HUD tags by the saved car's role (the race id goes to the rank tags): a rival gets the
+    // 2D and 3D rank tags, the player's car the info tag, a league extra car the name tag.
+    void createHud(int32_t raceId);
+    // On the player's car: the rival indicator (resource 20009) under its anchor.
+    void createRivalIndicator(RacingCar& rival);
+    // The pick-up's or boost pad's effect; true (counted in the race record) for a nitro charge
+    // or a booster, false for any other kind and for an unknown id (logged).
+    bool applyItemEffect(int32_t raceObjectId);
+    // The car sound's engine sound on (resumed) or off (paused).
+    void setSfxOn(bool isOn);
+    void setActiveItemBoostShaderGraph(bool isActive);
 
     // ---- race phases ----
     void onStage();
@@ -116,11 +154,25 @@ private:
     void initializeRace(const RacingCarData& data);
     void initAccelerationSimulator();
     bool hasRaceCamera() const { return m_kartCamera != nullptr; }
+    // Lit while drifting, braking or boosting; the material's keyword changes only with it.
+    void updateBrakeLight();
+    void disposePresentation();
     engine::Routine coStartSequence(eStartRpmResult startRpmResult);
     engine::Routine coStartCollision();
 
     RacingCarInput::RacingData m_inputData;
     IRaceCamera* m_kartCamera = nullptr;
+    ICarSound* m_sfx = nullptr;
+    IWindTrail* m_windTrail = nullptr;
+    std::vector<engine::Ref<engine::MeshRenderer>> m_boostShaderGraphRenderers;
+    engine::Ref<engine::MeshRenderer> m_brakeLight;
+    engine::Ref<engine::GameObject> m_rivalIndicatorParent;
+    engine::Ref<CarHudImplementor> m_hudImplementor;
+    engine::Ref<engine::Component> m_rivalIndicatorObject;
+    IRacingCarRivalIndicator* m_rivalIndicator = nullptr;
+    RacingCarItemEffectApplyer m_itemEffectApplyer;
+    bool m_isBrakeLighting = false;
+    RacingCarShaderGraph m_shaderGraph;
     engine::Ref<CarMeshCollider> m_meshCollider;
     std::shared_ptr<LocalCar> m_localCar;
     CarBoost m_boost;

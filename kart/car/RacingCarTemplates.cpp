@@ -3,6 +3,7 @@
 #include "kart/car/CarMeshCollider.h"
 #include "kart/car/KartEffects.h"
 #include "kart/car/RacingCar.h"
+#include "kart/car/RacingCarLookTemplates.h"
 #include "kart/physics/Kart.h"
 #include "kart/physics/KartTemplate.h"
 #include "kart/physics/Wall.h"
@@ -42,10 +43,12 @@ engine::GameObject* buildRacingCar(engine::Transform* parent) {
     car->setMeshes(meshes);
     engine::GameObject* meshCollider = engine::GameObject::create("MeshCollider", kart->rotator);
     car->setMeshCollider(meshCollider->addComponent<CarMeshCollider>());
+    addRacingCarLook(*car);
     return root;
 }
 
 void registerRacingCarTemplates() {
+    registerCarHudTemplate();
     for (const int32_t id : kRacingCarModelIds) {
         const std::string path = GameResourceHelper::getResourcePath(id);
         if (path.empty()) continue;

@@ -6,7 +6,8 @@
 //      ├─ VisualHolder
 //      │  └─ Meshes (the car's mesh holder)
 //      ├─ KartBoxCollider (the car's kart box: box collider, layer KartBoxCollider, KartBoxCollider)
-//      └─ MeshCollider (CarMeshCollider)
+//      ├─ MeshCollider (CarMeshCollider)
+//      └─ the boost renderers, brake light and rival indicator anchor (RacingCarLookTemplates.h)
 //
 // registerRacingCarTemplates() registers each under its resource path, which needs the
 // resource and path tables loaded; a row without a path is skipped (logged).

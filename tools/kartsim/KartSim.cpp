@@ -4,12 +4,13 @@
 //   kartsim [--track oval|eight|flat] [--karts N] [--seconds S] [--seed N]
 //           [--throttle A] [--brake B] [--steer S]
 //   kartsim --race ID [--seed N] [--seconds S] [--cars 101,102,...] [--autopilot]
-//           [--all-finish] [--settings FILE]
+//           [--all-finish] [--settings FILE] [--events]
 //   kartsim --help
 //
 // Prints one line per kart, "kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s>
 // lap <t>", then "hash <hex>" of those lines. With --race: "car ..." per car after set-up,
-// "finish ..." per finish report, "ranking ..." and "hash <hex>" (RaceHarness.h). Results go to
+// "finish ..." per finish report, "ranking ..." and "hash <hex>" (RaceHarness.h); --events adds
+// the player's presentation calls, "event <raceTime> <kind> <detail>", before the hash. Results go to
 // stdout, the engine's console and problems to stderr; the exit status is 0 on success and 1
 // on any failure, a usage error and a race that did not end in time included.
 #include "race/sim/KartRace.h"
@@ -53,6 +54,9 @@ constexpr const char* kUsage =
     "  --all-finish             with --race: the race stays in Racing until every car has\n"
     "                           crossed the line\n"
     "  --settings FILE          with --race: a JSON merge patch over the shipped GameSettings\n"
+    "  --events                 with --race: also print the player's presentation calls\n"
+    "                           (event <raceTime> <kind> <detail>: camera shakes, car sounds,\n"
+    "                           wind trail, motion blur) before the hash, which leaves them out\n"
     "  --help                   print this help\n"
     "Prints one line per kart: kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s> lap <t>\n"
     "(position and velocity as hex floats, the speed along the kart's forward axis and its best\n"
@@ -116,6 +120,10 @@ int main(int argc, char** argv) {
             raceOptions.allFinish = true;
             continue;
         }
+        if (arg == "--events") {
+            raceOptions.events = true;
+            continue;
+        }
         if (i + 1 >= argc) return usageError(std::string(arg) + " needs a value");
         const std::string_view value = argv[++i];
         const std::string bad = "bad value '" + std::string(value) + "' for " + std::string(arg);
@@ -167,6 +175,7 @@ int main(int argc, char** argv) {
         std::cerr << engine::logTypeName(type) << ": " << text << "\n";
     });
     engine::Runtime::instance().reset();
+    if (raceOptions.events && !raceId) return usageError("--events needs --race");
     if (raceId) {
         raceOptions.raceId = *raceId;
         raceOptions.seed = options.seed;

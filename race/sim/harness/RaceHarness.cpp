@@ -9,6 +9,9 @@
 
 #include "kart/ai/CarAIFactory.h"
 #include "kart/ai/CarAIStartRpmGoal.h"
+#include "kart/ICarSound.h"
+#include "kart/IRaceCamera.h"
+#include "kart/IWindTrail.h"
 #include "kart/car/RacingCar.h"
 #include "kart/car/RacingCarTemplates.h"
 #include "kart/input/EnemyCarInput.h"
@@ -185,11 +188,54 @@ protected:
 // The race scene's world root: its machine switches on the race-state message.
 class RaceHarnessScene : public KorvaneHelper::WorldScene, public IRaceScene {
 public:
-    void setActiveMotionBlur(bool isActive) override { m_isMotionBlur = isActive; }
+    void setActiveMotionBlur(bool isActive) override {
+        m_isMotionBlur = isActive;
+        if (s_harness) s_harness->addEvent("motionBlur", isActive ? "on" : "off");
+    }
     bool m_isMotionBlur = false;
 };
 
+// The player's race camera, car sound and wind trail: each call becomes an event line.
+class HarnessPresentation final : public IRaceCamera, public ICarSound, public IWindTrail {
+public:
+    explicit HarnessPresentation(RaceHarness& harness) : m_harness(harness) {}
+    void momentShake(float mag) override { m_harness.addEvent("shake", fmt("%.3f", static_cast<double>(mag))); }
+    void playCollisionEnter(RacingCar& car, const engine::Collider* other) override {
+        m_harness.addEvent("crash", tagOf(other) + fmt(" speed %.3f", static_cast<double>(car.kart()->getSpeed())));
+    }
+    void playCollisionStay(RacingCar& car, const engine::Collider* other) override {
+        (void)car;
+        m_harness.addEvent("scrape", tagOf(other));
+    }
+    void playLand() override { m_harness.addEvent("land", "-"); }
+    void playBoost() override { m_harness.addEvent("boostSound", "on"); }
+    void stopBoost() override { m_harness.addEvent("boostSound", "off"); }
+    void pause() override { m_harness.addEvent("engineSound", "pause"); }
+    void resume() override { m_harness.addEvent("engineSound", "resume"); }
+    void setActiveWindTrail(bool isActive) override { m_harness.addEvent("windTrail", isActive ? "on" : "off"); }
+
+    std::vector<std::string> lines;
+
+private:
+    static std::string tagOf(const engine::Collider* other) {
+        if (!other) return "none";
+        const std::string& tag = other->gameObject()->tag();
+        return tag.empty() ? other->gameObject()->name() : tag;
+    }
+    RaceHarness& m_harness;
+};
+
 RaceHarness::RaceHarness() = default;
+
+const std::vector<std::string>& RaceHarness::eventLines() const {
+    static const std::vector<std::string> none;
+    return m_presentation ? m_presentation->lines : none;
+}
+
+void RaceHarness::addEvent(const std::string& kind, const std::string& detail) {
+    if (!m_presentation) return;
+    m_presentation->lines.push_back(fmt("event %.3f %s %s\n", static_cast<double>(m_lapTime), kind.c_str(), detail.c_str()));
+}
 
 RaceHarness::~RaceHarness() {
     if (IRaceRoster::current() == this) IRaceRoster::setCurrent(nullptr);
@@ -198,6 +244,7 @@ RaceHarness::~RaceHarness() {
 }
 
 bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
+    m_events = options.events;
     std::vector<int32_t> cars = options.cars;
     if (cars.empty()) cars = {101, 102, 103, 104, 101, 102, 103, 104};
     engine::Random::seed(options.seed);
@@ -331,6 +378,11 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
         m_carDatas.push_back({saved[which], engine::Ref<Car>(car)});
         if (which == 0) m_player = car;
     }
+    // The player's camera, sound and wind trail, as the race scene gives them.
+    m_presentation = std::make_unique<HarnessPresentation>(*this);
+    m_player->kartCamera(m_presentation.get());
+    m_player->sfx(m_presentation.get());
+    m_player->windTrail(m_presentation.get());
     IRaceRoster::setCurrent(this);
     s_harness = this;
 
@@ -551,5 +603,9 @@ std::string RaceHarness::report() const {
         }
         text += ranking + "\n";
     }
-    return text + fmt("hash %016" PRIx64 "\n", KartRace::hash(text));
+    std::string events;
+    if (m_events) {
+        for (const std::string& line : eventLines()) events += line;
+    }
+    return text + events + fmt("hash %016" PRIx64 "\n", KartRace::hash(text));
 }

@@ -23,6 +23,10 @@
 //   const bool done = race.run(300.0f);
 //   std::cout << race.report();
 //
+// The player's car gets a race camera, a car sound and a wind trail that only record what the
+// car asks of them, as "event <raceTime> <kind> <detail>" lines (with the race scene's motion
+// blur); with `events` the report shows them before the hash, which leaves them out.
+//
 // Every frame is one physics step; the same options give the same report byte for byte.
 
 #include "kart/IRaceRoster.h"
@@ -32,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,7 +63,11 @@ struct RaceHarnessOptions {
     bool allFinish = false;
     // A JSON merge patch over the shipped GameSettings, held for the run; empty: none.
     std::string settingsPatch{};
+    // The report also shows the player's presentation events.
+    bool events = false;
 };
+
+class HarnessPresentation;
 
 class RaceHarness final : public IRaceRoster {
 public:
@@ -99,10 +108,15 @@ public:
     bool isDone() const;
 
     // "car ..." per car after set-up (player first), "finish ..." per report in sending order,
-    // "ranking ..." once done, then "hash <16 hex digits>" of those lines.
+    // "ranking ..." once done, with `events` the "event ..." lines, then "hash <16 hex digits>"
+    // of the lines before the events.
     std::string report() const;
     const std::vector<std::string>& carLines() const { return m_carLines; }
     const std::vector<std::string>& finishLines() const { return m_finishLines; }
+    // The player's presentation events so far, "event <raceTime> <kind> <detail>" each.
+    const std::vector<std::string>& eventLines() const;
+    // Adds an event line at the current race time.
+    void addEvent(const std::string& kind, const std::string& detail);
 
     const std::vector<Entry>& entries() const { return m_entries; }
     RacingCar* player() const { return m_player; }
@@ -152,5 +166,7 @@ private:
     int32_t m_reports = 0;
     std::vector<std::string> m_carLines;
     std::vector<std::string> m_finishLines;
+    std::unique_ptr<HarnessPresentation> m_presentation;
+    bool m_events = false;
     mutable std::string m_rankingLine;
 };

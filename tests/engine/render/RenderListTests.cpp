@@ -195,6 +195,26 @@ TEST_F(RenderListTest, ARendererDrawsWithItsOwnCopyOrTheSharedMaterial) {
     EXPECT_EQ(list.draws()[1].color, Color::blue());
 }
 
+TEST_F(RenderListTest, KeywordsSwitchPerMaterialAndARenderersCopyStartsWithTheSharedOnes) {
+    MeshRenderer* r = cube({0, 0, 5});
+    auto shared = std::make_shared<Material>(Shader::find("Lit"));
+    EXPECT_FALSE(shared->isKeywordEnabled("_EMISSION"));
+    shared->enableKeyword("_EMISSION");
+    shared->enableKeyword("_EMISSION");
+    EXPECT_TRUE(shared->isKeywordEnabled("_EMISSION"));
+    EXPECT_FALSE(shared->hasProperty("_EMISSION")) << "a keyword is no property";
+    r->setSharedMaterial(shared);
+    Material* own = r->material();
+    EXPECT_TRUE(own->isKeywordEnabled("_EMISSION"));
+    const uint64_t version = own->version();
+    own->disableKeyword("_EMISSION");
+    EXPECT_GT(own->version(), version);
+    EXPECT_FALSE(own->isKeywordEnabled("_EMISSION"));
+    EXPECT_TRUE(shared->isKeywordEnabled("_EMISSION")) << "the shared material keeps its own";
+    own->disableKeyword("_NEVER_SET");
+    EXPECT_FALSE(own->isKeywordEnabled("_NEVER_SET"));
+}
+
 TEST_F(RenderListTest, LinesDrawThroughTheirPointsInTheirSpaceAndLoop) {
     camera("Main");
     struct Case {

@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace race_harness_tests {
 namespace {
@@ -83,6 +86,51 @@ TEST_F(RaceHarnessTest, TwoKartsimProcessesPrintTheSameRace) {
     EXPECT_EQ(status2, 0);
     EXPECT_EQ(a, b);
     EXPECT_EQ(a, race(1, 7).report) << "the tool prints the harness's report";
+}
+
+// The lines of the text that start with the prefix, and the others.
+std::pair<std::vector<std::string>, std::vector<std::string>> split(const std::string& text, const std::string& prefix) {
+    std::pair<std::vector<std::string>, std::vector<std::string>> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        (line.rfind(prefix, 0) == 0 ? out.first : out.second).push_back(line);
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return out;
+}
+
+TEST_F(RaceHarnessTest, KartsimEventsShowThePlayersBoostsAndContactsAndLeaveTheRestAsItWas) {
+    int status1 = -1;
+    int status2 = -1;
+    int status3 = -1;
+    const std::string a = runKartsim("--race 1 --seed 7 --events", status1);
+    const std::string b = runKartsim("--race 1 --seed 7 --events", status2);
+    const std::string plain = runKartsim("--race 1 --seed 7", status3);
+    EXPECT_EQ(status1, 0);
+    EXPECT_EQ(status3, 0);
+    EXPECT_EQ(a, b) << "byte for byte over two runs";
+    const auto [events, rest] = split(a, "event ");
+    EXPECT_EQ(rest, split(plain, "event ").second) << "the other lines and the hash stay as they were";
+    EXPECT_TRUE(split(plain, "event ").first.empty());
+
+    // Boosts on and off with their effects, in pairs.
+    const auto count = [&](const std::string& part) {
+        return std::count_if(events.begin(), events.end(), [&](const std::string& e) { return e.find(part) != std::string::npos; });
+    };
+    EXPECT_GE(count(" boostSound on"), 1);
+    EXPECT_EQ(count(" boostSound on"), count(" windTrail on"));
+    EXPECT_EQ(count(" boostSound off"), count(" windTrail off"));
+    EXPECT_GE(count(" motionBlur on"), count(" boostSound on"));
+    // Every crash of the player's car comes right after its shake, at the same time.
+    EXPECT_EQ(count(" shake "), count(" crash "));
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].find(" crash ") == std::string::npos) continue;
+        ASSERT_GT(i, 0u);
+        EXPECT_NE(events[i - 1].find(" shake "), std::string::npos) << events[i];
+        EXPECT_EQ(events[i - 1].substr(0, events[i - 1].find(" shake")), events[i].substr(0, events[i].find(" crash")));
+    }
 }
 
 TEST_F(RaceHarnessTest, KartsimFailsWhenTheRaceDoesNotEndInTime) {
