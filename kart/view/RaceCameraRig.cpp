@@ -20,6 +20,9 @@ engine::GameObject* buildRaceCameraRig(engine::Transform* parent) {
             camera.nearClipPlane = RaceCameraRig::kNearClip;
             camera.farClipPlane = RaceCameraRig::kFarClip;
             camera.renderData.rendererIndex = RaceCameraRig::kRendererIndex;
+            camera.backgroundColor = RaceCameraRig::kSkyColor;
+            // The car preview's layer is drawn by its own overlay camera only.
+            camera.cullingMask.value &= ~(1u << static_cast<uint32_t>(eLayer::Car3DTexture));
         })
         .with<GameKartCamera>([](GameKartCamera& camera) { camera.castMask = RaceCameraRig::castMask(); })
         .with<engine::AudioListener>()

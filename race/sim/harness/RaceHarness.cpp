@@ -13,6 +13,9 @@
 #include "kart/input/PlayerCarInput.h"
 #include "kart/physics/InputManager.h"
 #include "kart/physics/Kart.h"
+#include "kart/view/GameKartCamera.h"
+#include "kart/view/PresentationRandom.h"
+#include "kart/view/RaceCameraRig.h"
 
 #include "server/GameServer.h"
 #include "server/PlayerDatabases.h"
@@ -234,7 +237,10 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
         error = "the generated track of map " + std::to_string(race->mapId()) + " does not load";
         return false;
     }
-    TrackGeometry::create(m_road->roadPaths());
+    const GameRoadPathNode* startNode = m_road->getStartNode(m_dir);
+    const GameRoadPathNode* finishNode = m_road->getFinishNode(m_dir);
+    const int32_t bandIds[] = {startNode ? startNode->id() : -1, finishNode ? finishNode->id() : -1};
+    TrackGeometry::create(m_road->roadPaths(), nullptr, bandIds);
 
     // The saved cars, made by the server's record code (outside the player's garage, which
     // holds one car of each id).
@@ -315,6 +321,15 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
     }
 
     for (const Entry& e : m_entries) e.car->beginIntro();
+    if (options.camera) {
+        // The intro holds the camera on the countdown set; racing releases it.
+        PresentationRandom::seed(options.seed);
+        m_camera = buildRaceCameraRig()->getComponent<GameKartCamera>();
+        m_camera->Initialize(m_player->kart());
+        m_player->kartCamera(m_camera);
+        m_camera->isPause(true);
+        m_camera->setCountDownData();
+    }
     m_phase = ePhase::Intro;
     m_phaseTime = 0.0f;
     return true;
@@ -370,6 +385,11 @@ void RaceHarness::beginFinish() {
     for (Entry& e : m_entries) {
         if (e.car) e.car->beginFinish();
     }
+    if (m_camera) {
+        m_camera->endRacing(nullptr);
+        m_cameraBoost = false;
+        m_camera->beginFinish();
+    }
 }
 
 void RaceHarness::drive() {
@@ -408,6 +428,10 @@ void RaceHarness::step(float frameTime) {
                 for (Entry& e : m_entries) e.car->endCountDown();
                 m_lapTime = 0.0f;
                 m_phase = ePhase::Racing;
+                if (m_camera) {
+                    m_camera->isPause(false);
+                    m_camera->beginRacing();
+                }
                 const auto* difficulties = GameTableHelper::instance()->getTable<AIBattleDifficultyTable>(eTable::AIBattleDifficulty);
                 for (Entry& e : m_entries) {
                     if (e.car == m_player) {
@@ -423,10 +447,20 @@ void RaceHarness::step(float frameTime) {
             break;
     }
     drive();
+    followBoost();
     engine::Runtime::instance().step(dt);
     ++m_frames;
     if (m_phase == ePhase::Racing || m_phase == ePhase::Finish) m_lapTime += engine::Time::deltaTime();
     collectReports();
+}
+
+// The race scene turns the boost's view on and off with the player's boost.
+void RaceHarness::followBoost() {
+    if (!m_camera || m_phase != ePhase::Racing || !m_player) return;
+    const bool boosting = m_player->isBoosting();
+    if (boosting == m_cameraBoost) return;
+    m_cameraBoost = boosting;
+    m_camera->setBoosterEffect(boosting, nullptr);
 }
 
 void RaceHarness::collectReports() {

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+class GameKartCamera;
 class GameRoadPathTool;
 class GameServer;
 class RacingCar;
@@ -46,6 +47,8 @@ struct RaceHarnessOptions {
     std::vector<int32_t> cars{};
     // The folder that holds "assets" (the build folder); empty: the app's asset folder.
     std::filesystem::path rootFolder{};
+    // The race camera rig on the player's car, driven as the race scene drives it.
+    bool camera = false;
 };
 
 class RaceHarness final : public IRaceRoster {
@@ -97,6 +100,8 @@ public:
     int64_t frames() const { return m_frames; }
     GameRoadPathTool* road() const { return m_road; }
     GameServer* server() const { return m_server; }
+    // The race camera on the player's car; none without the camera option.
+    GameKartCamera* camera() const { return m_camera; }
 
     // ---- the roster ----
     Car* playerCar() const override;
@@ -112,11 +117,14 @@ public:
 private:
     void drive();
     void collectReports();
+    void followBoost();
     void addFinishLine(const Entry& entry);
     std::string carLine(const Entry& entry) const;
 
     std::vector<Entry> m_entries;
     RacingCar* m_player = nullptr;
+    GameKartCamera* m_camera = nullptr;
+    bool m_cameraBoost = false;
     GameRoadPathTool* m_road = nullptr;
     GameServer* m_server = nullptr;
     RaceHarnessScene* m_scene = nullptr;
