@@ -158,6 +158,9 @@ public:
         return ok;
     }
     bool finish() {
+        for (size_t i = m_next; i < m_options.captureAt.size(); ++i) {
+            std::cerr << "kartsim: the run ended before " << m_options.captureAt[i].second << " s: no picture\n";
+        }
         if (m_options.capturePath.empty()) return true;
         return capture(m_options.capturePath);
     }
