@@ -13,8 +13,10 @@ enum class eLayer : int32_t {
     Terrain = 12,
     RaceObject = 15,
     Hud3D = 16,
+    // Seen only by the car preview's camera (the car shown in a window).
+    Car3DTexture = 17,
 };
-KH_ENUM_LIST(eLayer, KartBoxCollider, Terrain, RaceObject, Hud3D);
+KH_ENUM_LIST(eLayer, KartBoxCollider, Terrain, RaceObject, Hud3D, Car3DTexture);
 
 // Gives the game's layers their names (start-up calls it once).
 inline void nameGameLayers() {

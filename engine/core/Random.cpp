@@ -5,7 +5,7 @@ namespace engine {
 namespace {
 
 // xoshiro128** seeded through splitmix64.
-Random::State g_state{{0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x8AED2A6Bu}};
+RandomStream g_stream;
 
 uint64_t splitmix64(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -18,19 +18,19 @@ constexpr uint32_t rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); 
 
 }  // namespace
 
-void Random::seed(uint64_t seed) {
+void RandomStream::seed(uint64_t seed) {
     uint64_t x = seed;
     const uint64_t a = splitmix64(x);
     const uint64_t b = splitmix64(x);
-    g_state.s[0] = static_cast<uint32_t>(a);
-    g_state.s[1] = static_cast<uint32_t>(a >> 32);
-    g_state.s[2] = static_cast<uint32_t>(b);
-    g_state.s[3] = static_cast<uint32_t>(b >> 32);
-    if ((g_state.s[0] | g_state.s[1] | g_state.s[2] | g_state.s[3]) == 0) g_state.s[0] = 1;
+    m_state.s[0] = static_cast<uint32_t>(a);
+    m_state.s[1] = static_cast<uint32_t>(a >> 32);
+    m_state.s[2] = static_cast<uint32_t>(b);
+    m_state.s[3] = static_cast<uint32_t>(b >> 32);
+    if ((m_state.s[0] | m_state.s[1] | m_state.s[2] | m_state.s[3]) == 0) m_state.s[0] = 1;
 }
 
-uint32_t Random::next() {
-    uint32_t* s = g_state.s;
+uint32_t RandomStream::next() {
+    uint32_t* s = m_state.s;
     const uint32_t result = rotl(s[1] * 5, 7) * 9;
     const uint32_t t = s[1] << 9;
     s[2] ^= s[0];
@@ -42,7 +42,7 @@ uint32_t Random::next() {
     return result;
 }
 
-int32_t Random::range(int32_t minInclusive, int32_t maxExclusive) {
+int32_t RandomStream::range(int32_t minInclusive, int32_t maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     const uint32_t span = static_cast<uint32_t>(maxExclusive) - static_cast<uint32_t>(minInclusive);
     // Lemire's multiply-and-reject: unbiased over the span.
@@ -58,15 +58,20 @@ int32_t Random::range(int32_t minInclusive, int32_t maxExclusive) {
     return static_cast<int32_t>(static_cast<uint32_t>(minInclusive) + static_cast<uint32_t>(m >> 32));
 }
 
-float Random::value() { return unitFromBits(next()); }
+float RandomStream::value() { return Random::unitFromBits(next()); }
 
-float Random::range(float minInclusive, float maxInclusive) {
+float RandomStream::range(float minInclusive, float maxInclusive) {
     const float t = value();
     if (t >= 1.0f) return maxInclusive;
     return minInclusive + (maxInclusive - minInclusive) * t;
 }
 
-Random::State Random::state() { return g_state; }
-void Random::setState(const State& state) { g_state = state; }
+void Random::seed(uint64_t seed) { g_stream.seed(seed); }
+uint32_t Random::next() { return g_stream.next(); }
+int32_t Random::range(int32_t minInclusive, int32_t maxExclusive) { return g_stream.range(minInclusive, maxExclusive); }
+float Random::value() { return g_stream.value(); }
+float Random::range(float minInclusive, float maxInclusive) { return g_stream.range(minInclusive, maxInclusive); }
+Random::State Random::state() { return g_stream.state(); }
+void Random::setState(const State& state) { g_stream.setState(state); }
 
 }  // namespace engine

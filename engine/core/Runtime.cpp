@@ -186,12 +186,24 @@ void Runtime::destroyObjectNow(GameObject* go) {
     if (go->m_activeInHierarchy) setHierarchyActive(go, false);
     for (const auto& r : all) r->m_destroying = true;
     RoutineScheduler& routines = RoutineScheduler::instance();
+    // An object that a disable hook above it moved out of the tree (a pooled object given back
+    // to its pool) is no longer part of this destruction: it lives on, deactivated.
+    std::vector<Ref<GameObject>> escaped;
     for (const auto& r : all) {
+        if (r && r.get() != go && !r->transform()->isChildOf(go->transform())) {
+            escaped.push_back(r);
+            continue;
+        }
         for (size_t i = 0; r && i < r->m_components.size(); ++i) {
             Component* c = r->m_components[i].get();
             routines.stopAllOf(c);
             if (c->m_awake && c->m_isBehaviour) detail::guarded([c] { c->onDestroy(); });
         }
+    }
+    for (const auto& r : escaped) {
+        if (!r) continue;
+        r->m_destroying = false;
+        r->m_destroyPending = false;
     }
     if (!all.front()) return;
     go->m_transform->detach();

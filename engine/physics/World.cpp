@@ -577,6 +577,8 @@ void World::rebuildBody(BodyState* body) {
         const btVector3 extent = hi - lo;
         const btScalar smallest = std::min({extent.x(), extent.y(), extent.z()});
         body->sweepRadius = smallest * 0.4f;
+        // Room for what it touches in one step, so steady contacts never grow the list mid-race.
+        body->sweepIgnore.reserve(16);
     }
     const int flagsGravity = owner->useGravity() ? 0 : BT_DISABLE_WORLD_GRAVITY;
     rb->setFlags(flagsGravity);

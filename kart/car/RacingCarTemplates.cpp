@@ -1,10 +1,12 @@
 #include "kart/car/RacingCarTemplates.h"
 #include "kart/car/CarEffectLoader.h"
 #include "kart/car/CarMeshCollider.h"
+#include "kart/car/CarRenderOptimizer.h"
 #include "kart/car/KartEffects.h"
 #include "kart/car/RacingCar.h"
 #include "kart/car/RacingCarLookTemplates.h"
 #include "kart/physics/Kart.h"
+#include "kart/physics/KartBody.h"
 #include "kart/physics/KartTemplate.h"
 #include "kart/physics/Wall.h"
 #include "game/GameResourceHelper.h"
@@ -44,6 +46,7 @@ engine::GameObject* buildRacingCar(engine::Transform* parent) {
     engine::GameObject* meshCollider = engine::GameObject::create("MeshCollider", kart->rotator);
     car->setMeshCollider(meshCollider->addComponent<CarMeshCollider>());
     addRacingCarLook(*car);
+    root->addComponent<CarRenderOptimizer>();
     return root;
 }
 
@@ -52,6 +55,10 @@ void registerRacingCarTemplates() {
     for (const int32_t id : kRacingCarModelIds) {
         const std::string path = GameResourceHelper::getResourcePath(id);
         if (path.empty()) continue;
-        engine::Templates::add(path, [](engine::Transform* parent) { return buildRacingCar(parent); });
+        engine::Templates::add(path, [id](engine::Transform* parent) {
+            engine::GameObject* car = buildRacingCar(parent);
+            DrovaneKartPhysics::KartBody::build(car, DrovaneKartPhysics::KartBody::colorOfModel(id));
+            return car;
+        });
     }
 }

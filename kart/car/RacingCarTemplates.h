@@ -1,10 +1,11 @@
 #pragma once
 // The object templates of the four car models (resource rows 30101 to 30104), built in code:
 //
-//   Kart (the default kart, Manual boost scheme; KartEffects, CarEffectLoader, RacingCar)
+//   Kart (the default kart, Manual boost scheme; KartEffects, CarEffectLoader, RacingCar,
+//         CarRenderOptimizer)
 //   └─ Rotator (the kart's body box, on the kart-body layer, which meets no kart)
 //      ├─ VisualHolder
-//      │  └─ Meshes (the car's mesh holder)
+//      │  └─ Meshes (the car's mesh holder; the templates put the placeholder body in it)
 //      ├─ KartBoxCollider (the car's kart box: box collider, layer KartBoxCollider, KartBoxCollider)
 //      ├─ MeshCollider (CarMeshCollider)
 //      └─ the boost renderers, brake light and rival indicator anchor (RacingCarLookTemplates.h)

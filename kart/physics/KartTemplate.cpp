@@ -5,6 +5,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Templates.h"
 #include "kart/physics/Kart.h"
+#include "kart/physics/KartBody.h"
 #include "kart/physics/KartPresetControl.h"
 
 #include <string>
@@ -70,7 +71,11 @@ GameObject* buildDefaultKart(engine::Transform* parent, bool loadPresets) {
 }
 
 void registerKartTemplates() {
-    engine::Templates::add(std::string(kDefaultKartPath), [](engine::Transform* parent) { return buildDefaultKart(parent, true); });
+    engine::Templates::add(std::string(kDefaultKartPath), [](engine::Transform* parent) {
+        GameObject* kart = buildDefaultKart(parent, true);
+        KartBody::build(kart, KartBody::colorOfKart(0));
+        return kart;
+    });
 }
 
 }  // namespace DrovaneKartPhysics

@@ -59,7 +59,10 @@ bool KartRace::build(const KartRaceOptions& options, std::string& error) {
             error = "the generated track does not load";
             return false;
         }
-        TrackGeometry::create(m_road->roadPaths());
+        const GameRoadPathNode* startNode = m_road->getStartNode(kDir);
+        const GameRoadPathNode* finishNode = m_road->getFinishNode(kDir);
+        const int32_t bandIds[] = {startNode ? startNode->id() : -1, finishNode ? finishNode->id() : -1};
+        TrackGeometry::create(m_road->roadPaths(), nullptr, bandIds);
     }
 
     const bool fixed = flat || options.throttle || options.brake || options.steer;

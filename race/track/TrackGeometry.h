@@ -8,12 +8,18 @@
 //
 // The road between two linked nodes is the quad of their edges, each node's edges lying half
 // its width to either side along its horizontal right direction.
+//
+// It also gives the race its look, built in code: the road drawn grey with white edge lines,
+// lane dashes every other link and a chequered band across the start and finish nodes; the
+// wall blocks drawn red and white by turns, one colour per link (5 units), so speed reads; a
+// green ground under it all; and a directional light ("Sun") with the ambient light.
 
 #include "race/track/GameRoadPaths.h"
 
 #include "engine/core/Types.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -38,14 +44,44 @@ public:
         engine::Vector3 center{0.0f};
         engine::Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
         engine::Vector3 size{0.0f};
+        // The link's place in the walk over the road's links: the block's colour.
+        int32_t linkIndex = 0;
     };
+    // A mesh to draw: positions with normals and vertex colours, clockwise triangles.
+    struct RenderMesh {
+        std::vector<engine::Vector3> vertices;
+        std::vector<engine::Vector3> normals;
+        std::vector<engine::Color> colors;
+        std::vector<uint32_t> triangles;
+    };
+
+    static constexpr engine::Color kRoadColor{0.34f, 0.34f, 0.37f, 1.0f};
+    static constexpr engine::Color kLineColor{0.95f, 0.95f, 0.95f, 1.0f};
+    static constexpr engine::Color kWallRed{0.85f, 0.12f, 0.1f, 1.0f};
+    static constexpr engine::Color kWallWhite{0.95f, 0.95f, 0.95f, 1.0f};
+    static constexpr engine::Color kGroundColor{0.25f, 0.55f, 0.22f, 1.0f};
+    static constexpr float kEdgeLineWidth = 0.4f;
+    static constexpr float kDashWidth = 0.25f;
+    static constexpr float kBandDepth = 2.0f;
+    static constexpr float kGroundMargin = 300.0f;
 
     TrackGeometry() = delete;
 
     static RoadMesh buildRoadMesh(const GameRoadPaths& paths);
     static std::vector<WallBlock> buildWalls(const GameRoadPaths& paths);
+    // The road as drawn: surface, edge lines, dashes and a chequered band from each node of
+    // `bandNodeIds` along its links.
+    static RenderMesh buildRoadRenderMesh(const GameRoadPaths& paths, std::span<const int32_t> bandNodeIds = {});
+    // The wall blocks as drawn (no bottom faces), red on even link indices, white on odd ones.
+    static RenderMesh buildWallRenderMesh(const std::vector<WallBlock>& walls);
+    // A flat quad under the road, `kGroundMargin` beyond its nodes on every side.
+    static RenderMesh buildGroundRenderMesh(const GameRoadPaths& paths);
+
     // An object "TrackGeometry" (under `parent` when given) with a child "Road" holding the
     // road's mesh collider and a child "Walls" with one box collider per wall block, all static
-    // and on layer 0.
-    static engine::GameObject* create(const GameRoadPaths& paths, engine::Transform* parent = nullptr);
+    // and on layer 0; "Road" and "Walls" draw their render meshes, a child "Ground" draws the
+    // ground (no collider) and a child "Sun" holds the directional light. The chequered band
+    // is drawn at `bandNodeIds` (the start and finish nodes).
+    static engine::GameObject* create(const GameRoadPaths& paths, engine::Transform* parent = nullptr,
+                                      std::span<const int32_t> bandNodeIds = {});
 };

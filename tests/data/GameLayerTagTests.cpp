@@ -15,6 +15,7 @@ TEST(GameLayerTagTest, LayersAreNamedAtTheirNumbersAndTagsReadAsTheirNames) {
     EXPECT_EQ(engine::Layers::nameToLayer("Terrain"), 12);
     EXPECT_EQ(engine::Layers::nameToLayer("RaceObject"), 15);
     EXPECT_EQ(engine::Layers::nameToLayer("Hud3D"), 16);
+    EXPECT_EQ(engine::Layers::nameToLayer("Car3DTexture"), 17);
     EXPECT_EQ(engine::Layers::name(0), "Default");
     engine::Layers::resetNames();
 

@@ -5,21 +5,41 @@
 //           [--throttle A] [--brake B] [--steer S]
 //   kartsim --race ID [--seed N] [--seconds S] [--cars 101,102,...] [--autopilot]
 //           [--all-finish] [--settings FILE] [--events]
+//   either with [--camera] [--size WxH] [--capture PATH] [--capture-at T1,T2,... PREFIX]
 //   kartsim --help
 //
 // Prints one line per kart, "kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s>
 // lap <t>", then "hash <hex>" of those lines. With --race: "car ..." per car after set-up,
 // "finish ..." per finish report, "ranking ..." and "hash <hex>" (RaceHarness.h); --events adds
-// the player's presentation calls, "event <raceTime> <kind> <detail>", before the hash. Results go to
+// the player's presentation calls, "event <raceTime> <kind> <detail>", before the hash. With
+// --camera the race camera follows kart 1 (the player's car with --race) and a last line
+// "camera <x> <y> <z> forward <x> <y> <z> fov <f> kart1 viewport <x> <y>" follows the hash;
+// the camera draws nothing into the race, which comes out the same. Results go to
 // stdout, the engine's console and problems to stderr; the exit status is 0 on success and 1
 // on any failure, a usage error and a race that did not end in time included.
 #include "race/sim/KartRace.h"
 #include "race/sim/harness/RaceHarness.h"
 
+#include "kart/car/RacingCar.h"
+#include "kart/physics/Kart.h"
+#include "kart/physics/KartBody.h"
+#include "kart/view/GameKartCamera.h"
+#include "kart/view/PresentationRandom.h"
+#include "kart/view/RaceCameraRig.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderDriver.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/ScreenCapture.h"
 
 #include <charconv>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <cmath>
@@ -57,6 +77,12 @@ constexpr const char* kUsage =
     "  --events                 with --race: also print the player's presentation calls\n"
     "                           (event <raceTime> <kind> <detail>: camera shakes, car sounds,\n"
     "                           wind trail, motion blur) before the hash, which leaves them out\n"
+    "  --camera                 the race camera on kart 1 (with --race, on the player's car);\n"
+    "                           prints a camera line after the hash\n"
+    "  --size WxH               the picture's size for captures (default 640x360)\n"
+    "  --capture PATH           writes the last frame as a PNG (needs --camera and a display)\n"
+    "  --capture-at T1,T2,... PREFIX\n"
+    "                           writes the frame at each game time as PREFIX_<T>.png\n"
     "  --help                   print this help\n"
     "Prints one line per kart: kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s> lap <t>\n"
     "(position and velocity as hex floats, the speed along the kart's forward axis and its best\n"
@@ -97,6 +123,87 @@ std::optional<std::vector<int32_t>> parseCars(std::string_view text) {
     return cars;
 }
 
+std::optional<std::vector<std::pair<float, std::string>>> parseTimes(std::string_view text) {
+    std::vector<std::pair<float, std::string>> times;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const std::string_view item = text.substr(at, comma - at);
+        const auto t = parseFloat(item);
+        if (!t || *t < 0.0f) return std::nullopt;
+        times.emplace_back(*t, std::string(item));
+        at = comma + 1;
+    }
+    if (times.empty()) return std::nullopt;
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// What --camera, --size and the captures ask for.
+struct CameraOptions {
+    bool camera = false;
+    int32_t width = 640;
+    int32_t height = 360;
+    std::string capturePath;
+    std::vector<std::pair<float, std::string>> captureAt;
+    std::string capturePrefix;
+    bool wantsPictures() const { return !capturePath.empty() || !captureAt.empty(); }
+};
+
+// The camera's run: the captures due at each frame and the camera line at the end.
+class CameraRun {
+public:
+    explicit CameraRun(const CameraOptions& options) : m_options(options) {}
+
+    void watch(GameKartCamera* camera, DrovaneKartPhysics::Kart* kart) {
+        m_camera = camera;
+        m_kart = kart;
+    }
+    // After each frame: the captures whose time has come. False when one could not be written.
+    bool afterFrame(float time) {
+        bool ok = true;
+        while (m_next < m_options.captureAt.size() && time + 1e-4f >= m_options.captureAt[m_next].first) {
+            ok = capture(m_options.capturePrefix + "_" + m_options.captureAt[m_next].second + ".png") && ok;
+            ++m_next;
+        }
+        return ok;
+    }
+    bool finish() {
+        for (size_t i = m_next; i < m_options.captureAt.size(); ++i) {
+            std::cerr << "kartsim: the run ended before " << m_options.captureAt[i].second << " s: no picture\n";
+        }
+        if (m_options.capturePath.empty()) return true;
+        return capture(m_options.capturePath);
+    }
+    std::string line() const {
+        if (!m_camera || !m_kart) return "";
+        const engine::Transform* t = m_camera->transform();
+        const engine::Vector3 p = t->position();
+        const engine::Vector3 f = t->forward();
+        const engine::Camera* cam = m_camera->cam;
+        const engine::Vector3 body = m_kart->rotator->transformPoint(engine::Vector3(0.0f, 0.5f, 0.0f));
+        const engine::Vector3 v = cam ? cam->worldToViewportPoint(body) : engine::Vector3(0.0f);
+        char text[320];
+        std::snprintf(text, sizeof(text), "camera %.4f %.4f %.4f forward %.4f %.4f %.4f fov %.3f kart1 viewport %.4f %.4f\n",
+                      static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z), static_cast<double>(f.x),
+                      static_cast<double>(f.y), static_cast<double>(f.z), static_cast<double>(cam ? cam->fieldOfView : 0.0f),
+                      static_cast<double>(v.x), static_cast<double>(v.y));
+        return text;
+    }
+
+private:
+    static bool capture(const std::string& path) {
+        if (engine::ScreenCapture::captureScreenshot(std::filesystem::path(path))) return true;
+        std::cerr << "kartsim: could not write " << path << "\n";
+        return false;
+    }
+
+    const CameraOptions& m_options;
+    GameKartCamera* m_camera = nullptr;
+    DrovaneKartPhysics::Kart* m_kart = nullptr;
+    size_t m_next = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,11 +212,26 @@ int main(int argc, char** argv) {
     std::optional<int32_t> raceId;
     std::optional<float> givenSeconds;
     float seconds = 60.0f;
+    CameraOptions cameraOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return kOk;
+        }
+        if (arg == "--camera") {
+            cameraOptions.camera = true;
+            continue;
+        }
+        if (arg == "--capture-at") {
+            if (i + 2 >= argc) return usageError("--capture-at needs times and a prefix");
+            const auto times = parseTimes(argv[i + 1]);
+            if (!times) return usageError("bad times '" + std::string(argv[i + 1]) + "' for --capture-at (game seconds, comma separated)");
+            cameraOptions.captureAt = *times;
+            cameraOptions.capturePrefix = argv[i + 2];
+            if (cameraOptions.capturePrefix.empty()) return usageError("--capture-at needs a prefix");
+            i += 2;
+            continue;
         }
         if (arg.rfind("--", 0) != 0) return usageError("unexpected argument '" + std::string(arg) + "'");
         if (arg == "--autopilot") {
@@ -139,6 +261,16 @@ int main(int argc, char** argv) {
             if (!s || *s < 0.0f || *s > 3600.0f) return usageError(bad + " (0 to 3600)");
             seconds = *s;
             givenSeconds = *s;
+        } else if (arg == "--size") {
+            const size_t x = value.find('x');
+            const auto w = x == std::string_view::npos ? std::nullopt : parseInt<int32_t>(value.substr(0, x));
+            const auto h = x == std::string_view::npos ? std::nullopt : parseInt<int32_t>(value.substr(x + 1));
+            if (!w || !h || *w < 16 || *h < 16 || *w > 4096 || *h > 4096) return usageError(bad + " (WxH, 16 to 4096 each)");
+            cameraOptions.width = *w;
+            cameraOptions.height = *h;
+        } else if (arg == "--capture") {
+            if (value.empty()) return usageError(bad);
+            cameraOptions.capturePath = std::string(value);
         } else if (arg == "--race") {
             const auto n = parseInt<int32_t>(value);
             if (!n || *n <= 0) return usageError(bad + " (a race id above 0)");
@@ -174,24 +306,48 @@ int main(int argc, char** argv) {
     engine::Log::setSink([](engine::LogType type, std::string_view text) {
         std::cerr << engine::logTypeName(type) << ": " << text << "\n";
     });
+    if (cameraOptions.wantsPictures() && !cameraOptions.camera) return usageError("--capture and --capture-at need --camera");
     engine::Runtime::instance().reset();
     if (raceOptions.events && !raceId) return usageError("--events needs --race");
+    if (cameraOptions.camera) engine::Screen::setSize(cameraOptions.width, cameraOptions.height);
+    if (cameraOptions.wantsPictures()) {
+        std::string why;
+        auto gl = engine::GlRenderDriver::open({.width = cameraOptions.width, .height = cameraOptions.height, .title = "kartsim"}, &why);
+        if (!gl) {
+            std::cerr << "kartsim: no OpenGL context for the captures: " << why << "\n";
+            return kFailed;
+        }
+        engine::RenderSystem::instance().setDriver(std::move(gl));
+        engine::Screen::setSize(cameraOptions.width, cameraOptions.height);
+    }
+    CameraRun cameraRun(cameraOptions);
+    bool captured = true;
+    const float dt = engine::Time::fixedDeltaTime();
     if (raceId) {
         raceOptions.raceId = *raceId;
         raceOptions.seed = options.seed;
+        raceOptions.camera = cameraOptions.camera;
         RaceHarness harness;
         std::string error;
         if (!harness.build(raceOptions, error)) {
             std::cerr << "kartsim: " << error << "\n";
             return kFailed;
         }
-        const bool done = harness.run(givenSeconds.value_or(300.0f));
-        std::cout << harness.report();
+        if (GameKartCamera* camera = harness.camera()) cameraRun.watch(camera, harness.player()->kart());
+        // RaceHarness::run, with the captures after each frame.
+        const auto n = static_cast<int64_t>(std::llround(static_cast<double>(givenSeconds.value_or(300.0f)) / dt));
+        for (int64_t i = 0; i < n && !harness.isDone(); ++i) {
+            harness.step();
+            captured = cameraRun.afterFrame(static_cast<float>(harness.frames()) * dt) && captured;
+        }
+        const bool done = harness.isDone();
+        captured = cameraRun.finish() && captured;
+        std::cout << harness.report() << cameraRun.line();
         std::cout.flush();
         if (!done) std::cerr << "kartsim: the race did not end within the time limit\n";
         // The race's objects and routines go before the harness does.
         engine::Runtime::instance().reset();
-        return done && std::cout ? kOk : kFailed;
+        return done && captured && std::cout ? kOk : kFailed;
     }
     KartRace race;
     std::string error;
@@ -199,8 +355,33 @@ int main(int argc, char** argv) {
         std::cerr << "kartsim: " << error << "\n";
         return kFailed;
     }
-    race.run(seconds);
-    std::cout << race.report();
+    GameKartCamera* camera = nullptr;
+    DrovaneKartPhysics::Kart* first = race.karts().front();
+    if (cameraOptions.camera) {
+        for (size_t k = 0; k < race.karts().size(); ++k) {
+            DrovaneKartPhysics::KartBody::build(race.karts()[k]->gameObject(), DrovaneKartPhysics::KartBody::colorOfKart(static_cast<int32_t>(k)));
+        }
+        PresentationRandom::seed(options.seed);
+        camera = buildRaceCameraRig()->getComponent<GameKartCamera>();
+        camera->Initialize(first);
+        camera->setCountDownData();
+        camera->beginRacing();
+        cameraRun.watch(camera, first);
+    }
+    const auto n = static_cast<int64_t>(std::llround(static_cast<double>(seconds) / dt));
+    bool boosting = false;
+    for (int64_t i = 0; i < n; ++i) {
+        // The boost's view follows kart 1's boost.
+        if (camera && (first->boostReserve > 0.0f) != boosting) {
+            boosting = !boosting;
+            camera->setBoosterEffect(boosting, nullptr);
+        }
+        race.step();
+        captured = cameraRun.afterFrame(static_cast<float>(race.steps()) * dt) && captured;
+    }
+    captured = cameraRun.finish() && captured;
+    std::cout << race.report() << cameraRun.line();
     std::cout.flush();
-    return std::cout ? kOk : kFailed;
+    engine::Runtime::instance().reset();
+    return captured && std::cout ? kOk : kFailed;
 }

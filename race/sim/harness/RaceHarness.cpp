@@ -18,6 +18,9 @@
 #include "kart/input/PlayerCarInput.h"
 #include "kart/physics/InputManager.h"
 #include "kart/physics/Kart.h"
+#include "kart/view/GameKartCamera.h"
+#include "kart/view/PresentationRandom.h"
+#include "kart/view/RaceCameraRig.h"
 
 #include "server/GameServer.h"
 #include "server/PlayerDatabases.h"
@@ -195,11 +198,15 @@ public:
     bool m_isMotionBlur = false;
 };
 
-// The player's race camera, car sound and wind trail: each call becomes an event line.
+// The player's race camera, car sound and wind trail: each call becomes an event line; with the
+// camera rig the shakes also reach the real race camera.
 class HarnessPresentation final : public IRaceCamera, public ICarSound, public IWindTrail {
 public:
     explicit HarnessPresentation(RaceHarness& harness) : m_harness(harness) {}
-    void momentShake(float mag) override { m_harness.addEvent("shake", fmt("%.3f", static_cast<double>(mag))); }
+    void momentShake(float mag) override {
+        m_harness.addEvent("shake", fmt("%.3f", static_cast<double>(mag)));
+        if (camera) camera->momentShake(mag);
+    }
     void playCollisionEnter(RacingCar& car, const engine::Collider* other) override {
         m_harness.addEvent("crash", tagOf(other) + fmt(" speed %.3f", static_cast<double>(car.kart()->getSpeed())));
     }
@@ -215,6 +222,8 @@ public:
     void setActiveWindTrail(bool isActive) override { m_harness.addEvent("windTrail", isActive ? "on" : "off"); }
 
     std::vector<std::string> lines;
+    // The race camera rig's camera when the run has one: the shakes go on to it.
+    IRaceCamera* camera = nullptr;
 
 private:
     static std::string tagOf(const engine::Collider* other) {
@@ -303,7 +312,10 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
         error = "the generated track of map " + std::to_string(race->mapId()) + " does not load";
         return false;
     }
-    TrackGeometry::create(m_road->roadPaths());
+    const GameRoadPathNode* startNode = m_road->getStartNode(m_dir);
+    const GameRoadPathNode* finishNode = m_road->getFinishNode(m_dir);
+    const int32_t bandIds[] = {startNode ? startNode->id() : -1, finishNode ? finishNode->id() : -1};
+    TrackGeometry::create(m_road->roadPaths(), nullptr, bandIds);
 
     // The saved cars, made by the server's record code (outside the player's garage, which
     // holds one car of each id).
@@ -396,6 +408,15 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
     }
 
     for (const Entry& e : m_entries) e.car->beginIntro();
+    if (options.camera) {
+        // The intro holds the camera on the countdown set; racing releases it.
+        PresentationRandom::seed(options.seed);
+        m_camera = buildRaceCameraRig()->getComponent<GameKartCamera>();
+        m_camera->Initialize(m_player->kart());
+        m_presentation->camera = m_camera;
+        m_camera->isPause(true);
+        m_camera->setCountDownData();
+    }
     m_phase = ePhase::Intro;
     m_phaseTime = 0.0f;
     return true;
@@ -493,6 +514,11 @@ void RaceHarness::beginFinish() {
     for (Entry& e : m_entries) {
         if (e.car) e.car->beginFinish();
     }
+    if (m_camera) {
+        m_camera->endRacing(nullptr);
+        m_cameraBoost = false;
+        m_camera->beginFinish();
+    }
 }
 
 void RaceHarness::drive() {
@@ -522,6 +548,10 @@ void RaceHarness::step(float frameTime) {
                 for (Entry& e : m_entries) e.car->endCountDown();
                 m_lapTime = 0.0f;
                 m_phase = ePhase::Racing;
+                if (m_camera) {
+                    m_camera->isPause(false);
+                    m_camera->beginRacing();
+                }
                 // The rivals' start results from their StartRpm goals, Good without one.
                 for (Entry& e : m_entries) {
                     if (e.car == m_player) {
@@ -538,10 +568,20 @@ void RaceHarness::step(float frameTime) {
             break;
     }
     drive();
+    followBoost();
     engine::Runtime::instance().step(dt);
     ++m_frames;
     if (m_phase == ePhase::Racing || m_phase == ePhase::Finish) m_lapTime += engine::Time::deltaTime();
     collectReports();
+}
+
+// The race scene turns the boost's view on and off with the player's boost.
+void RaceHarness::followBoost() {
+    if (!m_camera || m_phase != ePhase::Racing || !m_player) return;
+    const bool boosting = m_player->isBoosting();
+    if (boosting == m_cameraBoost) return;
+    m_cameraBoost = boosting;
+    m_camera->setBoosterEffect(boosting, nullptr);
 }
 
 void RaceHarness::collectReports() {

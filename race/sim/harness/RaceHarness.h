@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+class GameKartCamera;
 class GameRoadPathTool;
 class GameServer;
 class RacingCar;
@@ -65,6 +66,8 @@ struct RaceHarnessOptions {
     std::string settingsPatch{};
     // The report also shows the player's presentation events.
     bool events = false;
+    // The race camera rig on the player's car, driven as the race scene drives it.
+    bool camera = false;
 };
 
 class HarnessPresentation;
@@ -125,6 +128,8 @@ public:
     int64_t frames() const { return m_frames; }
     GameRoadPathTool* road() const { return m_road; }
     GameServer* server() const { return m_server; }
+    // The race camera on the player's car; none without the camera option.
+    GameKartCamera* camera() const { return m_camera; }
 
     // ---- the roster ----
     Car* playerCar() const override;
@@ -143,6 +148,7 @@ public:
 private:
     void drive();
     void collectReports();
+    void followBoost();
     void addFinishLine(const Entry& entry);
     std::string carLine(const Entry& entry) const;
 
@@ -154,6 +160,8 @@ private:
     bool m_allFinish = false;
     bool m_isFinishHeld = false;
     RacingCar* m_player = nullptr;
+    GameKartCamera* m_camera = nullptr;
+    bool m_cameraBoost = false;
     GameRoadPathTool* m_road = nullptr;
     GameServer* m_server = nullptr;
     RaceHarnessScene* m_scene = nullptr;

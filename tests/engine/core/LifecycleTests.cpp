@@ -308,4 +308,49 @@ TEST_F(FrameOrderTest, AResetHookMayRegisterAnother) {
     EXPECT_GE(inner, 32);
 }
 
+// Moves a child out of its object's tree when that object is being destroyed, as a pooled
+// object is given back to its pool.
+class HandsBack : public Component {
+public:
+    Transform* keep = nullptr;
+    Transform* shelf = nullptr;
+
+protected:
+    void onDisable() override {
+        if (!gameObject()->isDestroyPending()) return;
+        keep->setParent(shelf);
+        keep->gameObject()->setActive(false);
+    }
+};
+
+class Counted : public Component {
+public:
+    int destroys = 0;
+
+protected:
+    void onDestroy() override { ++destroys; }
+};
+
+TEST_F(FrameOrderTest, AChildMovedOutOfATreeBeingDestroyedLivesOn) {
+    GameObject* window = GameObject::create("Window");
+    GameObject* shelf = GameObject::create("Shelf");
+    GameObject* car = GameObject::create("Car", window->transform());
+    GameObject* wheel = GameObject::create("Wheel", car->transform());
+    auto* counted = wheel->addComponent<Counted>();
+    auto* hands = window->addComponent<HandsBack>();
+    hands->keep = car->transform();
+    hands->shelf = shelf->transform();
+    const Ref<GameObject> carRef(car);
+    destroy(window);
+    frame();
+    ASSERT_TRUE(carRef);
+    EXPECT_EQ(car->transform()->parent(), shelf->transform());
+    EXPECT_EQ(counted->destroys, 0);
+    car->setActive(true);
+    EXPECT_TRUE(wheel->activeInHierarchy());
+    destroy(shelf);
+    frame();
+    EXPECT_FALSE(carRef);
+}
+
 }  // namespace

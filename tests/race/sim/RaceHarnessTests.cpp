@@ -30,12 +30,12 @@ struct Outcome {
     int32_t byLine = 0;
 };
 
-Outcome race(int32_t raceId, uint64_t seed) {
+Outcome race(int32_t raceId, uint64_t seed, bool camera = false) {
     engine::Runtime::instance().reset();
     Outcome out;
     RaceHarness harness;
     std::string error;
-    if (!harness.build({.raceId = raceId, .seed = seed, .rootFolder = KART_BUILD_DIR}, error)) {
+    if (!harness.build({.raceId = raceId, .seed = seed, .rootFolder = KART_BUILD_DIR, .camera = camera}, error)) {
         ADD_FAILURE() << error;
         return out;
     }
@@ -131,6 +131,35 @@ TEST_F(RaceHarnessTest, KartsimEventsShowThePlayersBoostsAndContactsAndLeaveTheR
         EXPECT_NE(events[i - 1].find(" shake "), std::string::npos) << events[i];
         EXPECT_EQ(events[i - 1].substr(0, events[i - 1].find(" shake")), events[i].substr(0, events[i].find(" crash")));
     }
+}
+
+TEST_F(RaceHarnessTest, TheRaceCameraOnThePlayersCarChangesNothingInTheRace) {
+    const Outcome without = race(1, 7);
+    const Outcome with = race(1, 7, true);
+    EXPECT_TRUE(with.done);
+    EXPECT_EQ(without.report, with.report);
+}
+
+TEST_F(RaceHarnessTest, KartsimPrintsTheSameKartsWithTheCameraAndThenWhereItLooks) {
+    int status1 = -1;
+    int status2 = -1;
+    const std::string plain = runKartsim("--karts 8 --seed 7 --seconds 20", status1);
+    const std::string seen = runKartsim("--karts 8 --seed 7 --seconds 20 --camera", status2);
+    EXPECT_EQ(status1, 0);
+    EXPECT_EQ(status2, 0);
+    ASSERT_EQ(seen.rfind(plain, 0), 0u) << "identical kart lines and hash first";
+    const std::string line = seen.substr(plain.size());
+    float v[11] = {};
+    ASSERT_EQ(std::sscanf(line.c_str(), "camera %f %f %f forward %f %f %f fov %f kart1 viewport %f %f", &v[0], &v[1], &v[2],
+                          &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]),
+              9)
+        << line;
+    EXPECT_NEAR(v[7], 0.5f, 0.15f) << "kart 1 in the middle of the view";
+    EXPECT_GT(v[8], 0.1f);
+    EXPECT_LT(v[8], 0.6f);
+    status1 = -1;
+    runKartsim("--karts 2 --capture shot.png", status1);
+    EXPECT_NE(status1, 0) << "a capture needs the camera";
 }
 
 TEST_F(RaceHarnessTest, KartsimFailsWhenTheRaceDoesNotEndInTime) {
