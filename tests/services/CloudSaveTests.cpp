@@ -285,5 +285,76 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayedTimeTest,
                                            PlayedCase{"ClockOnTheSnapshot", kNoon, 0, kNoon, kNoon + 1}),
                          [](const ::testing::TestParamInfo<PlayedCase>& info) { return std::string(info.param.name); });
 
+
+// ---- two devices on one snapshot ----
+
+// Each device's clock in turn: a save reads the UTC clock once and then the local clock, so the
+// n-th UTC reading moves to the n-th device and the local readings that follow are its own.
+class DeviceClocks : public engine::ClockSource {
+public:
+    struct Device {
+        int64_t utc;
+        int64_t zone;
+    };
+    explicit DeviceClocks(std::vector<Device> devices) : m_devices(std::move(devices)) {}
+    int64_t utcNowTicks() override {
+        if (m_next < m_devices.size()) m_current = m_devices[m_next++];
+        return m_current.utc;
+    }
+    int64_t localNowTicks() override { return m_current.utc + m_current.zone; }
+
+private:
+    std::vector<Device> m_devices;
+    size_t m_next = 0;
+    Device m_current{0, 0};
+};
+
+struct TwoDeviceCase {
+    const char* name;
+    DeviceClocks::Device first;
+    DeviceClocks::Device second;
+    bool secondWins;
+};
+
+constexpr int64_t kTen = 639'000'000'000'000'000;  // the snapshot's save, UTC
+
+class TwoDeviceTest : public CloudSaveTest, public ::testing::WithParamInterface<TwoDeviceCase> {};
+
+TEST_P(TwoDeviceTest, BothOpenOneSnapshotAndTheLongerPlayedTimeIsKept) {
+    const TwoDeviceCase& c = GetParam();
+    installFolder(m_folder.path());
+    signIn();
+    playSome(1, "snapshot");
+    engine::Clock::setSource(std::make_shared<engine::FakeClock>(kTen, 0));
+    auto setup = makeCloud();
+    ASSERT_EQ(save(*setup), Result::SUCCESS);
+
+    engine::Clock::setSource(std::make_shared<DeviceClocks>(std::vector<DeviceClocks::Device>{c.first, c.second}));
+    auto first = makeCloud();
+    auto second = makeCloud();
+    std::optional<Result> firstResult, secondResult;
+    // Both ask before either has committed: both open the snapshot.
+    first->save([&](Result r) { firstResult = r; });
+    second->save([&](Result r) { secondResult = r; });
+    ASSERT_TRUE(runUntil([&] { return firstResult && secondResult; }));
+    EXPECT_EQ(*firstResult, Result::SUCCESS);
+    EXPECT_EQ(*secondResult, Result::SUCCESS);
+    EXPECT_TRUE(loggedContaining(engine::LogType::Info, "conflict on KartCloudSave"));
+
+    const DeviceClocks::Device& winner = c.secondWins ? c.second : c.first;
+    engine::Clock::setSource(std::make_shared<engine::FakeClock>(kTen, 0));
+    EXPECT_EQ(savedTime(*setup), GoogleCloud::describeMoment(winner.utc + winner.zone)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TwoDeviceTest,
+    ::testing::Values(
+        // 19:30 local in UTC+9 against 05:45 local in UTC-5, a quarter of an hour later in UTC.
+        TwoDeviceCase{"LaterSaveWinsAcrossTimeZones", {kTen + kHour / 2, 9 * kHour}, {kTen + 3 * kHour / 4, -5 * kHour}, true},
+        // The second device's clock is behind the snapshot: it writes the snapshot plus one tick.
+        TwoDeviceCase{"ClockBehindTheSnapshotLoses", {kTen + kHour / 2, 0}, {kTen - kHour, 0}, false},
+        TwoDeviceCase{"ClockBehindCommittingFirstLoses", {kTen - kHour, 0}, {kTen + kHour / 2, 0}, true}),
+    [](const ::testing::TestParamInfo<TwoDeviceCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace services_tests
