@@ -11,6 +11,8 @@
 #include "game/GameResourceHelper.h"
 #include "game/GameSoundHelper.h"
 
+#include "services/GameSocialHelper.h"
+
 #include "server/GameServer.h"
 #include "server/protocols/CarProtocols.h"
 #include "server/protocols/UserProtocols.h"
@@ -72,6 +74,7 @@ void buildServices() {
                                        .child(engine::Builder("UIHelper").with<GameUIHelper>())
                                        .child(engine::Builder("AndroidBackButton").with<KorvaneHelper::AndroidBackButton>())
                                        .child(engine::Builder("GameServer").with<GameServer>())
+                                       .child(engine::Builder("SocialHelper").with<GameSocialHelper>())
                                        .build();
 
     engine::Transform* soundObject = services->transform()->find("SoundHelper");

@@ -12,8 +12,13 @@
 #include "data/GameSettings.h"
 #include "data/eLayer.h"
 #include "data/GameTableHelper.h"
+#include "data/StringHelper.h"
 
+#include "ui/common/GameUIHelper.h"
 #include "ui/common/GameUITemplates.h"
+#include "ui/kit/UIMsgBox.h"
+
+#include "services/SocialCloud.h"
 
 #include "server/GameServer.h"
 
@@ -31,6 +36,8 @@
 #include "engine/core/Transform.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -104,6 +111,10 @@ engine::Routine InitializeApp::coInitialize(LocalePlugin* localePlugin, std::fun
     {
         auto signIn = engine::wait::routine(startRoutine(coLoginSocial()));
         co_await signIn;
+    }
+    {
+        auto restore = engine::wait::routine(startRoutine(coOfferCloudRestore()));
+        co_await restore;
     }
     {
         auto analytics = engine::wait::routine(startRoutine(coInitializeFirebase()));
@@ -243,4 +254,77 @@ engine::Routine InitializeApp::coInitializeFirebase() {
     if (!StartUpPlatform::instance().isAnalyticsInitialized()) {
         engine::Log::warning("start-up: analytics did not report ready; taken as failed");
     }
+}
+
+engine::Routine InitializeApp::coOfferCloudRestore() {
+    const GameServer* server = GameServer::getInstance();
+    if (!server || server->loadReport().outcome != KorvaneHelper::LocalServer::eLoadOutcome::FellBack) co_return;
+    StartUpPlatform& platform = StartUpPlatform::instance();
+    if (!platform.isSocialLoggedIn(platform.socialMediaType())) {
+        engine::Log::info("start-up: the stored data did not read; not signed in, so no cloud restore is offered");
+        co_return;
+    }
+    step("cloud restore offer");
+    using KorvaneHelper::SocialCloud;
+    struct Offer {
+        bool timeAnswered = false;
+        std::optional<std::string> time;
+        int32_t choice = 0;  // 1 OK, 2 Cancel
+        bool loaded = false;
+        SocialCloud::eResult result = SocialCloud::eResult::FAIL;
+        bool errorClosed = false;
+    };
+    auto offer = std::make_shared<Offer>();
+    std::shared_ptr<SocialCloud> cloud = SocialCloud::create();
+    cloud->initialize(GameSettings::instance().m_app.cloudFileName);
+    cloud->getSavedDataTime([offer](std::optional<std::string> time) {
+        offer->timeAnswered = true;
+        offer->time = std::move(time);
+    });
+    float since = engine::Time::unscaledTime();
+    Offer* o = offer.get();
+    {
+        auto answered = engine::wait::until([o, since] { return o->timeAnswered || isOverBound(since); });
+        co_await answered;
+    }
+    if (!offer->time || offer->time->empty()) {
+        engine::Log::info("start-up: the cloud holds no save to restore");
+        co_return;
+    }
+    GameUIHelper* ui = GameUIHelper::getInstance();
+    if (!ui) {
+        engine::Log::error("start-up: no UI service for the cloud restore offer");
+        co_return;
+    }
+    engine::Log::info("start-up: offering the cloud save of " + *offer->time);
+    ui->openOkCancelMsgBox(StringHelper::get("common_info"), StringHelper::get("system_data_damaged_restore"),
+                           [offer] { offer->choice = 1; }, [offer] { offer->choice = 2; });
+    {
+        auto chosen = engine::wait::until([o] { return o->choice != 0; });
+        co_await chosen;
+    }
+    if (offer->choice != 1) {
+        engine::Log::info("start-up: cloud restore declined; going on with fresh data");
+        co_return;
+    }
+    cloud->load([offer](SocialCloud::eResult result) {
+        offer->loaded = true;
+        offer->result = result;
+    });
+    since = engine::Time::unscaledTime();
+    {
+        auto loaded = engine::wait::until([o, since] { return o->loaded || isOverBound(since); });
+        co_await loaded;
+    }
+    if (offer->loaded && offer->result == SocialCloud::eResult::SUCCESS) {
+        engine::Log::info("start-up: the cloud save was restored");
+        // The option preferences came back with it.
+        GameOptionHelper::instance()->initialize();
+        co_return;
+    }
+    engine::Log::warning(std::string("start-up: the cloud restore failed (") +
+                         (offer->loaded ? SocialCloud::resultName(offer->result) : "no answer") + "); going on with fresh data");
+    ui->openCenterMsgBox(StringHelper::get("common_info"), StringHelper::get("system_data_load_error"), [offer] { offer->errorClosed = true; });
+    auto closed = engine::wait::until([o] { return o->errorClosed; });
+    co_await closed;
 }

@@ -11,6 +11,12 @@
 // start-up stays on the logo until the app resumes without having updated, and then goes on
 // as after Cancel.
 //
+// After the sign-in, when the server fell back to fresh databases at this start (the stored
+// ones did not read), the player is signed in and the cloud holds a save, an OK/Cancel box
+// ("system_data_damaged_restore") offers to restore it: OK loads it (on failure the box
+// "system_data_load_error" follows) and Cancel goes on fresh; either way the start-up then
+// goes on. The player's answer is waited for without a bound.
+//
 // A settings record or data table that did not load stops the start-up there: the failure has
 // been reported on the log by whatever met it, and onFailed is told the line.
 
@@ -64,6 +70,7 @@ private:
     engine::Routine coNotificationRequestPermission();
     engine::Routine coCheckAndroidVersion();
     engine::Routine coLoginSocial();
+    engine::Routine coOfferCloudRestore();
     engine::Routine coInitializeFirebase();
 
     void step(const std::string& name, const std::string& line = {});

@@ -6,10 +6,15 @@
 // allowed, a lockstep link that fails).
 #include "app/GameExceptionHelper.h"
 #include "app/GameRoomService.h"
+#include "app/CloudCommand.h"
 #include "app/GameScenes.h"
+#include "app/GamesStartUpPlatform.h"
 #include "app/InitializeApp.h"
 #include "app/LockstepLink.h"
 #include "foundation/SceneHelper.h"
+#include "foundation/SystemHelper.h"
+
+#include "game/StartUpPlatform.h"
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -17,6 +22,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Screen.h"
 #include "engine/input/SdlInputDriver.h"
+#include "engine/platform/services/GamesService.h"
+#include "engine/platform/services/LocalGamesService.h"
 #include "engine/render/GlRenderDriver.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenCapture.h"
@@ -26,6 +33,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -35,6 +43,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -47,6 +56,7 @@ constexpr int kFailed = 1;
 constexpr const char* kUsage =
     "usage: kart [--headless] [--frames N] [--size WxH] [--safe-area L,B,R,T] [--capture PATH] [--assets DIR]\n"
     "            [--seed N] [--room-server ws://HOST:PORT] [--room-token FILE] [--lockstep FD] [--help]\n"
+    "            [--games-service DIR] [--offline] [--cloud save|load|time]\n"
     "  --headless    run without a window, also when a display is present\n"
     "  --frames N    stop after at most N frames (a whole number from 1; headless 600 unless\n"
     "                given, in a window until the window closes)\n"
@@ -56,7 +66,12 @@ constexpr const char* kUsage =
     "  --capture PATH  save the last frame as a PNG file at PATH\n"
     "  --assets DIR  read the game's assets from DIR instead of the \"assets\" folder found\n"
     "                beside the binary, up to four folders above it, or in the working folder\n"
-    "  --seed N      seed the random generator with N (0 to 2^64-1) instead of the clock\n";
+    "  --seed N      seed the random generator with N (0 to 2^64-1) instead of the clock\n"
+    "  --games-service DIR  the folder that stands in for the games service's server (two data\n"
+    "                folders can share one); \"games-service\" in the data folder unless given\n"
+    "  --offline     run as a device without internet\n"
+    "  --cloud OP    after the start-up, save the game to the cloud, load it from there or show\n"
+    "                the time of the last save; prints the result and exits (0 on SUCCESS)\n";
 constexpr const char* kHelpUsage = "  --help        print this help and exit\n";
 
 bool hasDisplay() {
@@ -75,6 +90,9 @@ struct Options {
     std::optional<fs::path> assets;
     std::optional<uint64_t> seed;
     RoomCommandLine room;
+    std::optional<fs::path> gamesService;
+    bool offline = false;
+    std::optional<CloudCommand::eOperation> cloud;
     bool help = false;
 };
 
@@ -101,7 +119,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool takesValue = arg == "--frames" || arg == "--assets" || arg == "--size" || arg == "--capture" ||
-                                arg == "--safe-area" || arg == "--seed" || RoomCommandLine::isOption(arg);
+                                arg == "--safe-area" || arg == "--seed" || arg == "--games-service" || arg == "--cloud" ||
+                                RoomCommandLine::isOption(arg);
         if (takesValue && i + 1 >= argc) {
             engine::Log::error("kart: " + std::string(arg) + " needs a value (kart --help lists the options)");
             return std::nullopt;
@@ -145,6 +164,17 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         } else if (RoomCommandLine::isOption(arg)) {
             if (!options.room.take(arg, argv[++i])) return std::nullopt;
             if (arg == "--lockstep") options.headless = true;
+        } else if (arg == "--games-service") {
+            options.gamesService = fs::path(argv[++i]);
+        } else if (arg == "--offline") {
+            options.offline = true;
+        } else if (arg == "--cloud") {
+            const std::string_view value = argv[++i];
+            options.cloud = CloudCommand::parse(value);
+            if (!options.cloud) {
+                engine::Log::error("kart: --cloud takes save, load or time, not \"" + std::string(value) + "\"");
+                return std::nullopt;
+            }
         } else {
             engine::Log::error("kart: unknown argument " + std::string(arg) + " (kart --help lists the options)");
             return std::nullopt;
@@ -264,6 +294,14 @@ int main(int argc, char** argv) {
     InitializeApp::onStep = [&frames](const std::string& step, const std::string& line) {
         std::cout << "frame " << frames + 1 << ": step " << step << (line.empty() ? "" : ": " + line) << "\n";
     };
+    // Sign-in through the games service, whose server is a folder (shared by two data folders
+    // when --games-service names one).
+    StartUpPlatform::set(std::make_unique<GamesStartUpPlatform>());
+    if (options.gamesService) engine::GamesService::set(std::make_unique<engine::LocalGamesService>(*options.gamesService));
+    if (options.offline) KorvaneHelper::SystemHelper::platform().isInternetReachable = [] { return false; };
+    std::optional<CloudCommand> cloud;
+    if (options.cloud) cloud.emplace(*options.cloud);
+
     if (!startApp(std::make_unique<engine::SqlitePreferenceStore>(engine::AppFolders::preferencesFile()))) {
         engine::Log::error("kart: the first scene has no logo scene root");
         GameRoomService::stop();
@@ -273,7 +311,7 @@ int main(int argc, char** argv) {
     SceneFlowFrame last = observeSceneFlow();
     std::cout << "frame 0: " << last.describe() << "\n";
     // Called after each frame; false once a headless run is through.
-    const auto watch = [&frames, &finished, &last, window, lockstep] {
+    const auto watch = [&frames, &finished, &last, &cloud, window, lockstep] {
         const SceneFlowFrame now = observeSceneFlow();
         if (!(now == last)) std::cout << "frame " << frames << ": " << now.describe() << "\n";
         last = now;
@@ -281,8 +319,16 @@ int main(int argc, char** argv) {
         if (!finished && scenes && !scenes->isLoading() && !now.isLoadingScreenUp && scenes->isOldScene("Start") &&
             !scenes->isCurrentScene("Start")) {
             finished = true;
-            // In lockstep the hub says when the run ends.
-            if (!window && !lockstep) engine::Application::quit();
+            if (cloud) {
+                cloud->start();
+            } else if (!window && !lockstep) {
+                // In lockstep the hub says when the run ends.
+                engine::Application::quit();
+            }
+        }
+        if (cloud && cloud->isStarted() && cloud->isDone() && !engine::Application::isQuitRequested()) {
+            std::cout << cloud->line() << "\n";
+            engine::Application::quit();
         }
     };
 
@@ -295,8 +341,20 @@ int main(int argc, char** argv) {
     } else {
         const int maxFrames = options.frames.value_or(lockstep ? std::numeric_limits<int>::max() : 600);
         const float dt = 1.0f / 30.0f;
-        while (!engine::Application::isQuitRequested() && frames < maxFrames) {
+        while (!engine::Application::isQuitRequested()) {
+            // A cloud operation waits on the games service's worker: its answer is waited for
+            // in real time (bounded by the command), not within the frame count.
+            const bool waitingForCloud = cloud && cloud->isStarted() && !cloud->isDone();
+            if (waitingForCloud) {
+                if (cloud->isOverdue()) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            } else if (frames >= maxFrames) {
+                break;
+            }
             if (lockstep && !lockstep->awaitStep()) break;
+            // Headless frames take no real time: each waits (a moment at most) for the games
+            // service's file work in flight, so its answers land on the same frames every run.
+            engine::GamesService::instance().waitForWorkInFlight(std::chrono::milliseconds(500));
             runtime.step(dt);
             ++frames;
             watch();
@@ -328,5 +386,12 @@ int main(int argc, char** argv) {
     if (!finished && !failed && !linkFailed) {
         engine::Log::error("kart: the start-up did not finish within " + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
     }
-    return finished && captured && !linkFailed ? kOk : kFailed;
+    int status = finished && captured && !linkFailed ? kOk : kFailed;
+    if (cloud) {
+        if (!cloud->isDone()) std::cout << cloud->line() << "\n";
+        if (cloud->exitCode() != kOk) status = kFailed;
+    }
+    // The stand-in's worker ends before the process's queues go.
+    engine::GamesService::reset();
+    return status;
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/services/HttpClient.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/QualitySettings.h"
@@ -17,7 +18,10 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -379,6 +383,37 @@ engine::Routine GraphicHelper::coCaptureScreenShot(std::string fullPathFileName,
         Logx::exception(e);
     }
     if (callback) callback(texture);
+}
+
+engine::Routine GraphicHelper::coDownloadTexture(std::string imageUrl, DownloadCallback callback) {
+    if (imageUrl.empty()) {
+        if (callback) callback(nullptr, "imageUrl is empty");
+        co_return;
+    }
+    auto response = std::make_shared<std::optional<engine::HttpResponse>>();
+    const engine::HttpOptions options{.connectTimeoutMs = std::min(10'000, downloadTimeoutMs),
+                                      .totalTimeoutMs = downloadTimeoutMs,
+                                      .maxBodyBytes = kMaxDownloadTextureBytes,
+                                      .maxRedirects = 3};
+    // Held by the routine: stopping it releases the request, which then calls nothing back.
+    engine::HttpRequest request =
+        engine::HttpClient::instance().get(imageUrl, options, [response](const engine::HttpResponse& r) { *response = r; });
+    {
+        auto done = engine::wait::until([response] { return response->has_value(); });
+        co_await done;
+    }
+    std::string error = (*response)->error;
+    std::shared_ptr<engine::Texture> texture;
+    if ((*response)->ok()) {
+        texture = engine::Texture::decodePng((*response)->body, imageUrl, &error);
+        if (!texture && error.empty()) error = "the image does not decode";
+    }
+    if (!texture) {
+        Logx::error("Failed download profile, error : {0}", error);
+        if (callback) callback(nullptr, error);
+        co_return;
+    }
+    if (callback) callback(texture, std::string());
 }
 
 void GraphicHelper::saveTextureInProject(const std::shared_ptr<engine::Texture>& texture, std::string_view filename) {

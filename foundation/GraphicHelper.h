@@ -48,6 +48,12 @@ public:
     using LayerRecord = std::unordered_map<int32_t, int32_t>;
     using HitCallback = std::function<void(bool hit, const engine::Vector3& point)>;
     using TextureCallback = std::function<void(std::shared_ptr<engine::Texture> texture)>;
+    // A downloaded texture, or none and the error text (empty when there is a texture).
+    using DownloadCallback = std::function<void(std::shared_ptr<engine::Texture> texture, std::string error)>;
+
+    // The largest picture coDownloadTexture takes, and its time-out.
+    static constexpr size_t kMaxDownloadTextureBytes = 4u << 20;
+    static inline int32_t downloadTimeoutMs = 30'000;
 
     // The upper-case hexadecimal digits.
     static constexpr std::string_view hexDigits = "0123456789ABCDEF";
@@ -165,6 +171,12 @@ public:
     // failure is logged and leaves no file at the path. Then calls back with the texture (none
     // when the screen could not be read); a missing callback is skipped.
     static engine::Routine coCaptureScreenShot(std::string fullPathFileName, TextureCallback callback);
+    // A routine: downloads the PNG at `imageUrl` over HTTP(S) and calls back (the texture, "").
+    // An empty URL calls back (none, "imageUrl is empty") at once. A failure (no connection, a
+    // time-out, an error status, a body over kMaxDownloadTextureBytes, an image that does not
+    // decode) logs "Failed download profile, error : {0}" and calls back (none, the error
+    // text). Stopping the routine releases the request: nothing is called back then.
+    static engine::Routine coDownloadTexture(std::string imageUrl, DownloadCallback callback);
     // Writes the texture as PNG to the folder above the data folder (a development aid). Only
     // a plain file name is taken, as for getScreenShotFullPath.
     static void saveTextureInProject(const std::shared_ptr<engine::Texture>& texture, std::string_view filename);
