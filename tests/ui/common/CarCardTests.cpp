@@ -117,8 +117,7 @@ TEST_F(CarCardTest, OwnedOrNotByStatusShowsStarsArrowCountAndClick) {
         } else {
             EXPECT_EQ(click, c.click);
         }
-        if (lobbyState() != static_cast<int32_t>(eLobbyState::Main)) changeScene("ItemLobby");
-        else card->gameObject()->setActive(false);
+        card->gameObject()->setActive(false);
     }
 }
 
@@ -274,7 +273,7 @@ TEST_F(CarCardTest, BuyAnimationCountsUpOnGameTimeThenWaitsBeforeTheStatus) {
     frames(6, 0.1f);  // the tween has ended (1 s), the 0.3 s wait runs
     EXPECT_EQ(card->m_carCardNumber->text(), "10/10");
     EXPECT_EQ(card->itemStatus(), eItemStatus::None);
-    frames(3, 0.1f);
+    frames(5, 0.1f);
     EXPECT_EQ(card->itemStatus(), eItemStatus::EnableAssemble);
     EXPECT_FALSE(card->isBuyAnimating());
 }

@@ -111,6 +111,7 @@ protected:
 
     // A card slot on the main canvas.
     engine::GameObject* slot(const std::string& name = "Slot") {
+        layer = ui->getMainLastSafeArea();
         engine::GameObject* go = engine::GameObject::create(name, layer->transform());
         go->addComponent<engine::RectTransform>()->setSizeDelta({120.0f, 150.0f});
         return go;
