@@ -13,6 +13,7 @@
 #include "foundation/SystemHelper.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 
 using KorvaneHelper::Logx;
 
@@ -20,6 +21,15 @@ namespace {
 
 bool isSame(const engine::Ref<UICurrencyValue>& ref, const UICurrencyValue* value) {
     return value && ref.slot() == value->handleSlot() && ref.generation() == value->handleGeneration();
+}
+
+// Destroyed, or to be destroyed at the end of this frame (its object or one above it).
+bool isGoing(const UICurrencyValue* value) {
+    if (!value) return true;
+    for (const engine::Transform* t = value->transform(); t; t = t->parent()) {
+        if (t->gameObject()->isDestroyPending()) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -44,14 +54,14 @@ void CurrencyValueBroadcaster::regist(UICurrencyValue* value) {
     }
     auto& values = m_currencies[value->currencyType()].values;
     auto it = values.find(value->id());
-    if (it != values.end() && it->second.get()) {
+    if (it != values.end() && !isGoing(it->second.get())) {
         if (!isSame(it->second, value) && Logx::isActive()) {
             Logx::warn("Already exist currency value id {0}", static_cast<int32_t>(value->id()));
         }
         return;
     }
-    // A counter destroyed but not yet removed (its deferred destroy comes after the new
-    // scene's counter wakes) gives its place to the live one.
+    // A counter destroyed, or waiting for its deferred destroy while the new scene's counter
+    // wakes, gives its place to the live one.
     values[value->id()] = engine::Ref<UICurrencyValue>(value);
 }
 
