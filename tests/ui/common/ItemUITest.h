@@ -12,6 +12,8 @@
 #include "ui/common/items/UICarCards.h"
 #include "ui/common/items/UIItemCards.h"
 #include "ui/common/items/UIItemNotices.h"
+#include "ui/common/items/ItemRows.h"
+#include "ui/common/items/ItemSprites.h"
 
 #include "game/GameCoroutineHelper.h"
 #include "game/GamePoolHelper.h"
@@ -102,6 +104,18 @@ protected:
             const std::string path = GameUIHelper::getResourcePath(id);
             if (!path.empty()) writeAsset(path + ".png", testing_support::pngHeader(24, 24));
         }
+    }
+
+    // How many requests of that type the server took while `run` ran (its request trace).
+    template <class F>
+    int32_t requestsOf(const std::string& typeName, F&& run) {
+        KorvaneHelper::Logx::setLevel(KorvaneHelper::Logx::eLevel::All);
+        clearLogs();
+        run();
+        int32_t n = 0;
+        for (const std::string& line : logsOf(engine::LogType::Info)) n += line.find(typeName + " :") != std::string::npos ? 1 : 0;
+        KorvaneHelper::Logx::setLevel(KorvaneHelper::Logx::eLevel::Warn);
+        return n;
     }
 
     int32_t lobbyState() const {
