@@ -278,6 +278,8 @@ void UIItemMultiNoticeScrollView::setContentAlignment(int32_t itemCount) {
         row->childAlignment = isFromLeft ? engine::TextAnchor::MiddleLeft : engine::TextAnchor::MiddleCenter;
         row->setDirty();
     }
+    // A row that fits has nothing to scroll; the scroll area would hold it at the left edge.
+    if (engine::ScrollArea* area = scrollRect()) area->horizontal = isFromLeft;
 }
 
 void UIItemMultiNoticeScrollView::initItems(int32_t shopId, const std::shared_ptr<LocalAddItemActor>& actor,
