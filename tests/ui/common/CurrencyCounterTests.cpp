@@ -41,18 +41,6 @@ protected:
     static void post(Id id, std::shared_ptr<KorvaneHelper::LocalItem> item, engine::GameObject* start, bool isAnimation = true) {
         GameMsgHelper::getInstance()->add(std::make_unique<SetCurrencyItemMsg>(id, std::move(item), start, true, isAnimation), 0.0f);
     }
-    // Flying icons under the canvas now.
-    int32_t flying() const {
-        int32_t n = 0;
-        std::vector<engine::Transform*> open{ui->getMainLastSafeArea()->transform()};
-        while (!open.empty()) {
-            engine::Transform* t = open.back();
-            open.pop_back();
-            if (t->gameObject()->activeInHierarchy() && t->gameObject()->getComponent<UIGetThrowItemEventObject>()) ++n;
-            for (int32_t i = 0; i < t->childCount(); ++i) open.push_back(t->getChild(i));
-        }
-        return n;
-    }
 };
 
 struct CounterCase {
@@ -91,14 +79,14 @@ TEST_F(CurrencyCounterTest, RegisteredCountersByMessage) {
         bool pulsed = false, counting = lobby->isCounting();
         for (int i = 0; i < 128; ++i) {
             frame(kDt);
-            maxFlying = std::max(maxFlying, flying());
+            maxFlying = std::max(maxFlying, flyingIcons());
             pulsed = pulsed || lobby->isPulsing();
             if (lobby->isCounting() && !counting) ++starts;
             counting = lobby->isCounting();
         }
         EXPECT_EQ(lobby->value(), c.amount);
         EXPECT_EQ(shop->value(), c.amount);
-        EXPECT_EQ(flying(), 0) << "every flight has landed";
+        EXPECT_EQ(flyingIcons(), 0) << "every flight has landed";
         EXPECT_EQ(maxFlying > 0, c.flies) << maxFlying;
         EXPECT_EQ(pulsed, c.flies && c.named == Id::LobbyMain) << "the named counter pulses at its landings";
         if (c.countStarts >= 0) {

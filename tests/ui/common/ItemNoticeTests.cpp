@@ -112,17 +112,6 @@ protected:
         }
         return ids;
     }
-    static int32_t flyingUnder(engine::Transform* root) {
-        int32_t n = 0;
-        std::vector<engine::Transform*> open{root};
-        while (!open.empty()) {
-            engine::Transform* t = open.back();
-            open.pop_back();
-            if (t->gameObject()->activeInHierarchy() && t->gameObject()->getComponent<UIGetThrowItemEventObject>()) ++n;
-            for (int32_t i = 0; i < t->childCount(); ++i) open.push_back(t->getChild(i));
-        }
-        return n;
-    }
     int32_t toasts() const {
         int32_t n = 0;
         engine::Transform* layerT = ui->getMainLastSafeArea()->transform();
@@ -314,11 +303,11 @@ TEST_F(ItemNoticeTest, CurrencyFliesToTheLobbyCounterAtTheEndOfShow) {
     const engine::Vector3 iconOffset = goldCounter->icon()->transform()->position() - goldCounter->transform()->position();
     goldCounter->transform()->setPosition(card->currencyIcon()->transform()->position() + engine::Vector3(3.0f, 4.0f, 0.0f) - iconOffset);
     frames(2, 0.1f);
-    EXPECT_EQ(flyingUnder(ui->getMainLastSafeArea()->transform()), 0) << "still showing";
+    EXPECT_EQ(flyingIcons(), 0) << "still showing";
     int32_t maxFlying = 0;
     for (int i = 0; i < 200; ++i) {
         frame(kDt);
-        maxFlying = std::max(maxFlying, flyingUnder(ui->getMainLastSafeArea()->transform()));
+        maxFlying = std::max(maxFlying, flyingIcons());
     }
     EXPECT_GT(maxFlying, 0);
     EXPECT_EQ(goldCounter->value(), itemCount(1));
@@ -370,7 +359,7 @@ TEST_F(PurchaseTest, OneCurrencyGrantFliesToTheLobbyCounterWithItsSoundAndNotice
     int32_t maxFlying = 0;
     for (int i = 0; i < 160; ++i) {
         frame(kDt);
-        maxFlying = std::max(maxFlying, flyingUnder(ui->getMainLastSafeArea()->transform()));
+        maxFlying = std::max(maxFlying, flyingIcons());
     }
     EXPECT_EQ(maxFlying, GameSettings::instance().radialGainItemEvent().eventCount);
     EXPECT_EQ(goldCounter->value(), 1000);

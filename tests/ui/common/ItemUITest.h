@@ -6,6 +6,7 @@
 
 #include "tests/ui/common/GameUITest.h"
 
+#include "ui/common/UIGameGetThrowItemEvent.h"
 #include "ui/common/items/CurrencyValueBroadcaster.h"
 #include "ui/common/items/GameItemCardBuilders.h"
 #include "ui/common/items/ItemCardTemplates.h"
@@ -115,6 +116,19 @@ protected:
         int32_t n = 0;
         for (const std::string& line : logsOf(engine::LogType::Info)) n += line.find(typeName + " :") != std::string::npos ? 1 : 0;
         KorvaneHelper::Logx::setLevel(KorvaneHelper::Logx::eLevel::Warn);
+        return n;
+    }
+
+    // The fly-to-counter icons shown under the main canvas now.
+    int32_t flyingIcons() const {
+        int32_t n = 0;
+        std::vector<engine::Transform*> open{ui->getMainLastSafeArea()->transform()};
+        while (!open.empty()) {
+            engine::Transform* t = open.back();
+            open.pop_back();
+            if (t->gameObject()->activeInHierarchy() && t->gameObject()->getComponent<UIGetThrowItemEventObject>()) ++n;
+            for (int32_t i = 0; i < t->childCount(); ++i) open.push_back(t->getChild(i));
+        }
         return n;
     }
 
