@@ -4,7 +4,8 @@
 //
 //   BM_ItemNoticePurchaseCycle  one purchase and the 4 s after it, each frame timed alone:
 //                               the purchase frame, the frames where flights start or land,
-//                               the frames between them (counters in ms, and allocations)
+//                               the frames between them (counters in ms, and allocations), the
+//                               icons launched and the most in the air at once
 //   BM_ItemNoticeSteadyFrame    the screen once everything has landed and the notice closed
 #include "bench/AllocationCounter.h"
 #include "bench/FrameBench.h"
@@ -110,10 +111,10 @@ Lobby buildLobby() {
     lobby.gold->transform()->setLocalPosition({-150.0f, 110.0f, 0.0f});
     lobby.cash = buildCurrencyValue(layer, eCurrency::Cash, eCurrencyValueId::LobbyMain, {140.0f, 28.0f});
     lobby.cash->transform()->setLocalPosition({20.0f, 110.0f, 0.0f});
-    // The good's icon, a short flight from the gold counter's icon.
+    // The good's icon, 21 pixels from the gold counter's icon: every icon is in the air at once.
     lobby.goodIcon = engine::GameObject::create("GoodIcon", layer);
     lobby.goodIcon->addComponent<engine::RectTransform>()->setSizeDelta({48.0f, 48.0f});
-    lobby.goodIcon->transform()->setPosition(lobby.gold->icon()->transform()->position() + engine::Vector3(3.0f, 4.0f, 0.0f));
+    lobby.goodIcon->transform()->setPosition(lobby.gold->icon()->transform()->position() + engine::Vector3(15.0f, 15.0f, 0.0f));
     engine::Runtime::instance().stepFrames(10, kFrame);
     return lobby;
 }
@@ -136,7 +137,7 @@ void BM_ItemNoticePurchaseCycle(benchmark::State& state) {
     engine::Runtime& rt = engine::Runtime::instance();
     engine::Transform* canvas = GameUIHelper::getInstance()->getMainLastSafeArea()->transform();
     double purchase = 0.0, startMax = 0.0, landMax = 0.0, betweenSum = 0.0, betweenMax = 0.0;
-    int64_t starts = 0, lands = 0, between = 0, flown = 0, purchaseAllocs = 0;
+    int64_t starts = 0, lands = 0, between = 0, flown = 0, launched = 0, purchaseAllocs = 0;
     for (auto _ : state) {
         using clock = std::chrono::steady_clock;
         const uint64_t allocs = bench::allocationCount();
@@ -147,12 +148,14 @@ void BM_ItemNoticePurchaseCycle(benchmark::State& state) {
         purchaseAllocs += static_cast<int64_t>(bench::allocationCount() - allocs);
         state.PauseTiming();
         int32_t flying = flyingIcons(canvas);
+        launched += flying;
         int32_t maxFlying = flying;
         for (int i = 0; i < 240; ++i) {
             const auto f0 = clock::now();
             rt.step(kFrame);
             const double ms = msOf(clock::now() - f0);
             const int32_t now = flyingIcons(canvas);
+            if (now > flying) launched += now - flying;
             if (now > flying) {
                 startMax = std::max(startMax, ms);
                 ++starts;
@@ -173,7 +176,8 @@ void BM_ItemNoticePurchaseCycle(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["purchase_frame_ms"] = purchase / n;
     state.counters["purchase_allocs"] = static_cast<double>(purchaseAllocs) / n;
-    state.counters["icons_in_flight"] = static_cast<double>(flown) / n;
+    state.counters["icons_in_flight_max"] = static_cast<double>(flown) / n;
+    state.counters["icons_launched"] = static_cast<double>(launched) / n;
     state.counters["start_frames"] = static_cast<double>(starts) / n;
     state.counters["start_frame_max_ms"] = startMax;
     state.counters["land_frames"] = static_cast<double>(lands) / n;
