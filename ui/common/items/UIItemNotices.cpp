@@ -328,22 +328,25 @@ engine::Routine UIItemMultiNoticeScrollView::coPackageSequence(std::shared_ptr<L
             co_await engine::wait::seconds(m_itemShowDelay);
             continue;
         }
-        // The package itself, then, once it has gone, what it held.
-        if (UIItemMultiNoticeScrollItem* package = addItem(item, localItems)) {
-            const engine::Ref<UIItemMultiNoticeScrollItem> packageRef(package);
-            co_await engine::wait::seconds(kPackageShowSeconds);
-            auto isGone = std::make_shared<bool>(false);
-            if (UIItemMultiNoticeScrollItem* shown = packageRef.get()) {
-                const engine::Ref<UIItemMultiNoticeScrollView> self(this);
-                shown->setDisappear([self, packageRef, isGone] {
-                    UIItemMultiNoticeScrollView* view = self.get();
-                    UIItemMultiNoticeScrollItem* gone = packageRef.get();
-                    if (view && gone) view->disposeItem(gone);
-                    *isGone = true;
-                });
-                co_await engine::wait::until([isGone] { return *isGone; });
-            }
+        // The package itself, then, once it has gone, what it held. (The locals live at the
+        // loop's level: no co_await inside a nested block's own variables.)
+        const engine::Ref<UIItemMultiNoticeScrollItem> packageRef(addItem(item, localItems));
+        const std::shared_ptr<bool> isGone = std::make_shared<bool>(false);
+        co_await engine::wait::seconds(kPackageShowSeconds);
+        UIItemMultiNoticeScrollItem* shown = packageRef.get();
+        if (shown) {
+            const engine::Ref<UIItemMultiNoticeScrollView> self(this);
+            shown->setDisappear([self, packageRef, isGone] {
+                UIItemMultiNoticeScrollView* view = self.get();
+                UIItemMultiNoticeScrollItem* gone = packageRef.get();
+                if (view && gone) view->disposeItem(gone);
+                *isGone = true;
+            });
+        } else {
+            *isGone = true;
         }
+        // The flag outlives the wait (the frame holds it); the predicate keeps only its address.
+        co_await engine::wait::until([flag = isGone.get()] { return *flag; });
         for (const LocalAddItem::Ptr& bundle : item->bundleItems) {
             addItem(bundle, localItems);
             co_await engine::wait::seconds(m_itemShowDelay);
