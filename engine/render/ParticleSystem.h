@@ -10,6 +10,7 @@
 //   ps->play();     // isPlaying() until 1.5 s of game time have passed
 
 #include "engine/core/Component.h"
+#include "engine/core/Types.h"
 
 namespace engine {
 
@@ -21,6 +22,8 @@ public:
     float startLifetime = 5.0f;
     // A looping system plays until stopped.
     bool loop = true;
+    // The colour each particle starts with.
+    Color startColor{1.0f, 1.0f, 1.0f, 1.0f};
 
     // Starts over from the beginning.
     void play();

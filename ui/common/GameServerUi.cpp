@@ -2,6 +2,7 @@
 
 #include "ui/common/GameUIHelper.h"
 #include "ui/common/UIGameScene.h"
+#include "ui/common/items/CurrencyValueBroadcaster.h"
 
 #include "game/GameMsgHelper.h"
 #include "game/GameMsgs.h"
@@ -65,7 +66,13 @@ void GameServerUi::setLobbyState(eLobbyState lobbyState, KorvaneHelper::Args arg
 
 void GameShortcutUi::postSetCurrencyItem(std::string_view valueId, std::shared_ptr<KorvaneHelper::LocalItem> item,
                                          engine::GameObject* eventStartObject, bool isPlaySfx, bool isAnimation) {
-    m_logging.postSetCurrencyItem(valueId, std::move(item), eventStartObject, isPlaySfx, isAnimation);
+    GameMsgHelper* messages = GameMsgHelper::getInstance();
+    if (!messages) {
+        m_logging.postSetCurrencyItem(valueId, std::move(item), eventStartObject, isPlaySfx, isAnimation);
+        return;
+    }
+    messages->add(std::make_unique<SetCurrencyItemMsg>(toCurrencyValueId(valueId), std::move(item), eventStartObject, isPlaySfx, isAnimation),
+                  0.0f);
 }
 
 void GameShortcutUi::loadRaceScene(int32_t raceId) {

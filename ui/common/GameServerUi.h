@@ -2,8 +2,8 @@
 // The server's UI calls answered over the game UI facade: its boxes are the game box (1012),
 // window queries and closing go by window name, the currency-shop walk switches the lobby or
 // loads it, UI messages go on the facade's bus, the notices, the car-card queue and the race
-// tip open through the facade. Still logged only (their screens come later): the shop tab, the
-// currency displays, the badge refresh and the store page.
+// tip open through the facade, the currency displays are set by SetCurrencyItemMsg. Still logged
+// only (their screens come later): the shop tab, the badge refresh and the store page.
 //
 //   server->setUi(std::make_unique<GameServerUi>());
 //   server->setShortcutUi(std::make_unique<GameShortcutUi>());

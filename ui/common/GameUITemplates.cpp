@@ -6,6 +6,7 @@
 #include "ui/common/UIGameToastMsg.h"
 #include "ui/common/UIRaceTip.h"
 #include "ui/common/UIScreenFadeInOut.h"
+#include "ui/common/items/ItemCardTemplates.h"
 
 #include "ui/kit/UITemplates.h"
 
@@ -188,4 +189,5 @@ void registerGameUITemplates() {
     registAt(eResource::UIRaceSteerTip, tipBuilder("UIRaceSteerTip", "Steer left and right", {0.6f, 0.85f, 0.95f, 1.0f}));
     registAt(eResource::UIRaceDriftTip, tipBuilder("UIRaceDriftTip", "Hold to drift", {0.7f, 0.95f, 0.6f, 1.0f}));
     registerThrowItemTemplate();
+    registerItemCardTemplates();
 }

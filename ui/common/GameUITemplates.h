@@ -6,7 +6,8 @@
 //        bool "Close" is set, ending with the event onEndAnimationEvent;
 //   1017 the full-screen fade cover (clear until run);
 //   1089, 1090, 1091 the rpm, steer and drift tips;
-//   1011 the fly-to-counter icon (UIGetThrowItemEventObject).
+//   1011 the fly-to-counter icon (UIGetThrowItemEventObject);
+//   the item cards and notices (items/ItemCardTemplates.h).
 // An id without a path is logged and skipped.
 
 #include "engine/ui/Animator.h"

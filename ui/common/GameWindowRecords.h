@@ -59,7 +59,7 @@ struct UIPortraitControllerData : UIGameWindowData {
 struct UIItemSingleNoticePanelData : UIGamePanelData {
     int32_t itemId = 0;
     int64_t itemCount = 0;
-    float showTime = 0.0f;
+    float showTime = 2.0f;
 };
 
 // The item notice panel takes a new item while it is up.

@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,7 +118,7 @@ protected:
         engine::Screen::setSize(480, 270);
         engine::EventSystem::instance();
         engine::AudioSystem::instance().setAssetFolder(repositoryAssets());
-        start();
+        start(tableRows());
         KorvaneHelper::Logx::setLevel(KorvaneHelper::Logx::eLevel::Warn);
         RecordingServerUi::s_calls.clear();
         FakeRaceScene::s_state = eRaceState::None;
@@ -134,6 +135,9 @@ protected:
         changeScene("Lobby");
         sound->played.clear();
     }
+    // Tables whose rows a fixture replaces (name without "Table" → rows); none by default.
+    virtual std::map<std::string, std::string> tableRows() const { return {}; }
+
     void TearDown() override {
         KorvaneHelper::Logx::setLevel(KorvaneHelper::Logx::eLevel::All);
         ProtocolTest::TearDown();
