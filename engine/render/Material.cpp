@@ -107,16 +107,25 @@ bool Material::hasProperty(std::string_view name) const {
     return m_floats.contains(name) || m_colors.contains(name) || m_vectors.contains(name) || m_textures.contains(name);
 }
 
+// A keyword once named keeps its entry and only flips, so switching it back and forth (a brake
+// light) allocates nothing after the first time.
 void Material::enableKeyword(std::string_view keyword) {
-    if (!m_keywords.contains(keyword)) m_keywords.emplace(keyword);
+    if (auto it = m_keywords.find(keyword); it != m_keywords.end()) {
+        it->second = true;
+    } else {
+        m_keywords.emplace(keyword, true);
+    }
     ++m_version;
 }
 
 void Material::disableKeyword(std::string_view keyword) {
-    if (auto it = m_keywords.find(keyword); it != m_keywords.end()) m_keywords.erase(it);
+    if (auto it = m_keywords.find(keyword); it != m_keywords.end()) it->second = false;
     ++m_version;
 }
 
-bool Material::isKeywordEnabled(std::string_view keyword) const { return m_keywords.contains(keyword); }
+bool Material::isKeywordEnabled(std::string_view keyword) const {
+    const auto it = m_keywords.find(keyword);
+    return it != m_keywords.end() && it->second;
+}
 
 }  // namespace engine

@@ -93,7 +93,7 @@ private:
     std::map<std::string, Color, std::less<>> m_colors;
     std::map<std::string, Vector4, std::less<>> m_vectors;
     std::map<std::string, std::shared_ptr<TextureBase>, std::less<>> m_textures;
-    std::set<std::string, std::less<>> m_keywords;
+    std::map<std::string, bool, std::less<>> m_keywords;  // keyword -> enabled
     std::shared_ptr<TextureBase> m_baseMap;  // "_BaseMap", kept at hand for drawing
     uint64_t m_version = 1;
 };

@@ -44,7 +44,9 @@ public:
     void setMeshCollider(CarMeshCollider* meshCollider);
     RacingCarInput::RacingData& inputData() { return m_inputData; }
     void setBoostShaderGraphRenderers(const std::vector<engine::MeshRenderer*>& renderers);
-    void setBrakeLight(engine::MeshRenderer* brakeLight) { m_brakeLight = brakeLight; }
+    // The light gets its own material, with its keyword named (off), now: its switches in a race
+    // allocate nothing.
+    void setBrakeLight(engine::MeshRenderer* brakeLight);
     void setRivalIndicatorParent(engine::GameObject* parent) { m_rivalIndicatorParent = parent; }
     engine::MeshRenderer* brakeLight() const { return m_brakeLight.get(); }
 

@@ -96,6 +96,15 @@ void RacingCar::setSfxOn(bool isOn) {
 
 void RacingCar::setActiveItemBoostShaderGraph(bool isActive) { m_shaderGraph.setActiveItemBoost(isActive); }
 
+void RacingCar::setBrakeLight(engine::MeshRenderer* brakeLight) {
+    m_brakeLight = brakeLight;
+    if (!brakeLight) return;
+    engine::Material* material = brakeLight->material();
+    const bool wasLit = material->isKeywordEnabled(kEmissionKeyword);
+    material->enableKeyword(kEmissionKeyword);
+    if (!wasLit) material->disableKeyword(kEmissionKeyword);
+}
+
 void RacingCar::updateBrakeLight() {
     engine::MeshRenderer* light = m_brakeLight.get();
     if (!light) return;

@@ -204,22 +204,22 @@ class HarnessPresentation final : public IRaceCamera, public ICarSound, public I
 public:
     explicit HarnessPresentation(RaceHarness& harness) : m_harness(harness) {}
     void momentShake(float mag) override {
-        m_harness.addEvent("shake", fmt("%.3f", static_cast<double>(mag)));
+        if (m_harness.recordsEvents()) m_harness.addEvent("shake", fmt("%.3f", static_cast<double>(mag)));
         if (camera) camera->momentShake(mag);
     }
     void playCollisionEnter(RacingCar& car, const engine::Collider* other) override {
-        m_harness.addEvent("crash", tagOf(other) + fmt(" speed %.3f", static_cast<double>(car.kart()->getSpeed())));
+        if (m_harness.recordsEvents()) m_harness.addEvent("crash", tagOf(other) + fmt(" speed %.3f", static_cast<double>(car.kart()->getSpeed())));
     }
     void playCollisionStay(RacingCar& car, const engine::Collider* other) override {
         (void)car;
-        m_harness.addEvent("scrape", tagOf(other));
+        if (m_harness.recordsEvents()) m_harness.addEvent("scrape", tagOf(other));
     }
-    void playLand() override { m_harness.addEvent("land", "-"); }
-    void playBoost() override { m_harness.addEvent("boostSound", "on"); }
-    void stopBoost() override { m_harness.addEvent("boostSound", "off"); }
-    void pause() override { m_harness.addEvent("engineSound", "pause"); }
-    void resume() override { m_harness.addEvent("engineSound", "resume"); }
-    void setActiveWindTrail(bool isActive) override { m_harness.addEvent("windTrail", isActive ? "on" : "off"); }
+    void playLand() override { if (m_harness.recordsEvents()) m_harness.addEvent("land", "-"); }
+    void playBoost() override { if (m_harness.recordsEvents()) m_harness.addEvent("boostSound", "on"); }
+    void stopBoost() override { if (m_harness.recordsEvents()) m_harness.addEvent("boostSound", "off"); }
+    void pause() override { if (m_harness.recordsEvents()) m_harness.addEvent("engineSound", "pause"); }
+    void resume() override { if (m_harness.recordsEvents()) m_harness.addEvent("engineSound", "resume"); }
+    void setActiveWindTrail(bool isActive) override { if (m_harness.recordsEvents()) m_harness.addEvent("windTrail", isActive ? "on" : "off"); }
 
     std::vector<std::string> lines;
     // The race camera rig's camera when the run has one: the shakes go on to it.
@@ -242,7 +242,7 @@ const std::vector<std::string>& RaceHarness::eventLines() const {
 }
 
 void RaceHarness::addEvent(const std::string& kind, const std::string& detail) {
-    if (!m_presentation) return;
+    if (!m_presentation || !m_events) return;
     m_presentation->lines.push_back(fmt("event %.3f %s %s\n", static_cast<double>(m_lapTime), kind.c_str(), detail.c_str()));
 }
 

@@ -118,6 +118,9 @@ public:
     const std::vector<std::string>& finishLines() const { return m_finishLines; }
     // The player's presentation events so far, "event <raceTime> <kind> <detail>" each.
     const std::vector<std::string>& eventLines() const;
+    // Whether the run keeps the presentation's event lines (the report prints them); the text of
+    // an event is only made then, so a race without them allocates nothing for its contacts.
+    bool recordsEvents() const { return m_events; }
     // Adds an event line at the current race time.
     void addEvent(const std::string& kind, const std::string& detail);
 

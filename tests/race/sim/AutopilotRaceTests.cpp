@@ -121,7 +121,9 @@ TEST_F(OffroadCountTest, ACarTakenOffTheRoadCountsItsStepsAndTheOthersNone) {
         harness.step();
         EXPECT_GE(harness.offroadSteps(moved), 1) << "12 to the side of its lane, past the half width of 8";
         for (const auto& e : harness.entries()) {
-            if (&e != &moved) EXPECT_EQ(harness.offroadSteps(e), 0);
+            if (&e != &moved) {
+                EXPECT_EQ(harness.offroadSteps(e), 0);
+            }
         }
     }
     engine::Runtime::instance().reset();
