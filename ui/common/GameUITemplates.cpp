@@ -1,6 +1,7 @@
 #include "ui/common/GameUITemplates.h"
 
 #include "ui/common/GameUIHelper.h"
+#include "ui/common/GameUITemplateRegistry.h"
 #include "ui/common/UIGameGetThrowItemEvent.h"
 #include "ui/common/UIGameMsgBox.h"
 #include "ui/common/UIGameToastMsg.h"
@@ -75,16 +76,7 @@ std::shared_ptr<engine::AnimationClip> alphaClip(const char* name, float length,
     return c;
 }
 
-// Registers `builder` under the path of `resource`; false (logged) when it has none.
-bool registAt(eResource resource, engine::TemplateBuilder builder) {
-    const std::string path = GameUIHelper::getResourcePath(static_cast<int32_t>(resource));
-    if (path.empty()) {
-        if (Logx::isActive()) Logx::error("Failed regist template, no path for resource {0}", static_cast<int32_t>(resource));
-        return false;
-    }
-    engine::Templates::add(path, std::move(builder));
-    return true;
-}
+bool registAt(eResource resource, engine::TemplateBuilder builder) { return registGameUITemplate(resource, std::move(builder)); }
 
 // ---- the game box ----
 
@@ -174,6 +166,17 @@ std::shared_ptr<engine::AnimatorController> makeToastController(float openSecond
     engine::AnimatorTransition& toClose = c->addAnyStateTransition(c->stateIndex("Close"));
     toClose.conditions.push_back({engine::AnimatorCondition::Mode::If, "Close", 0.0f});
     return c;
+}
+
+// Registers `builder` under the path of `resource`; false (logged) when it has none.
+bool registGameUITemplate(eResource resource, engine::TemplateBuilder builder) {
+    const std::string path = GameUIHelper::getResourcePath(static_cast<int32_t>(resource));
+    if (path.empty()) {
+        if (Logx::isActive()) Logx::error("Failed regist template, no path for resource {0}", static_cast<int32_t>(resource));
+        return false;
+    }
+    engine::Templates::add(path, std::move(builder));
+    return true;
 }
 
 void registerGameUITemplates() {

@@ -1,6 +1,7 @@
 #include "ui/common/items/ItemCardTemplates.h"
 
 #include "ui/common/GameUIHelper.h"
+#include "ui/common/GameUITemplateRegistry.h"
 #include "ui/common/items/UICarCards.h"
 #include "ui/common/items/UIItemCards.h"
 #include "ui/common/items/UIItemNotices.h"
@@ -110,16 +111,7 @@ std::shared_ptr<engine::AnimationClip> clipOf(const char* name, float length, bo
     return c;
 }
 
-// Registers `builder` under the path of `resource`; false (logged) when it has none.
-bool registAt(eResource resource, engine::TemplateBuilder builder) {
-    const std::string path = GameUIHelper::getResourcePath(static_cast<int32_t>(resource));
-    if (path.empty()) {
-        if (Logx::isActive()) Logx::error("Failed regist template, no path for resource {0}", static_cast<int32_t>(resource));
-        return false;
-    }
-    engine::Templates::add(path, std::move(builder));
-    return true;
-}
+bool registAt(eResource resource, engine::TemplateBuilder builder) { return registGameUITemplate(resource, std::move(builder)); }
 
 // ---- the new mark's pulse and the parts card's drop-in ----
 
