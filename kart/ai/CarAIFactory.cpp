@@ -1,5 +1,6 @@
 #include "kart/ai/CarAIFactory.h"
 #include "kart/ai/CarAIBoosterGoal.h"
+#include "kart/ai/CarAIChangeLanePositionGoal.h"
 #include "kart/ai/CarAIControlSpeedGoal.h"
 #include "kart/ai/CarAIStartRpmGoal.h"
 #include "kart/ai/CarAISteerGoal.h"
@@ -24,9 +25,10 @@ std::unique_ptr<CarAIGoal> CarAIFactory::createGoal(eCarAIGoal goalType) {
     switch (goalType) {
         case eCarAIGoal::StartRpm: return std::make_unique<CarAIStartRpmGoal>();
         case eCarAIGoal::Steer: return std::make_unique<CarAISteerGoal>();
+        case eCarAIGoal::ChangeLane: return std::make_unique<CarAIChangeLanePositionGoal>();
         case eCarAIGoal::ControlSpeed: return std::make_unique<CarAIControlSpeedGoal>();
         case eCarAIGoal::Booster: return std::make_unique<CarAIBoosterGoal>();
-        // The lane-change and traffic goals have no class yet; ChangeLaneTest never has one.
+        // The traffic goal has no class yet; ChangeLaneTest never has one.
         default: return nullptr;
     }
 }

@@ -100,6 +100,7 @@ public:
     const GameRoadNodeSpace& nodeSpace() const { return m_nodeSpace; }
     void nodeSpace(GameRoadNodeSpace space) { m_nodeSpace = std::move(space); }
     GameRaceObjectSpace& raceObjectSpace() { return m_raceObjectSpace; }
+    const GameRaceObjectSpace& raceObjectSpace() const { return m_raceObjectSpace; }
     int32_t nodeFaceInterval() const { return m_nodeFaceInterval; }
     int32_t defaultStartOffset() const { return m_defaultStartOffset; }
     int32_t defaultFinishOffset() const { return m_defaultFinishOffset; }

@@ -196,7 +196,8 @@ GameRoadPathTool finish(Road road, bool isLoop) {
         minZ = std::min(minZ, node.m_position.z);
         maxZ = std::max(maxZ, node.m_position.z);
     }
-    const float extent = std::max(maxX - minX, maxZ - minZ) + 2.0f * TrackGenerator::kMargin;
+    const float extent = std::max(std::max(maxX - minX, maxZ - minZ) + 2.0f * TrackGenerator::kMargin,
+                                  16.0f * static_cast<float>(TrackGenerator::kMinRaceObjectCell));
     const int32_t cellWidth = static_cast<int32_t>(std::ceil(extent / TrackGenerator::kCellSize));
     // Centred in the square, on whole units.
     const float size = static_cast<float>(cellWidth * TrackGenerator::kCellSize);

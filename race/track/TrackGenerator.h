@@ -6,7 +6,7 @@
 //   for (const TrackGenerator::File& file : TrackGenerator::files()) write(out / file.path, file.text);
 //
 // Rules the tracks keep: every node and road edge at least 50 inside the grid's square on each
-// side; every road point at y 10 or above; the bridge 26 above the road under it, no slope
+// side, on a square of at least 16 × kMinRaceObjectCell; every road point at y 10 or above; the bridge 26 above the road under it, no slope
 // above 15%; bends of radius 40 or more; 2 lanes, half width 8, node spacing 5 (within a tenth
 // on bends, each piece divided evenly), cell size 10; each cell lists the nodes whose patch of road (half width × 1.2 across,
 // half a spacing × 1.2 along) touches it; start and finish on a flat straight, 50 or more apart,
@@ -33,6 +33,11 @@ public:
     static constexpr int32_t kCellSize = 10;
     // Node positions keep this far from the grid's sides (their road edges 52).
     static constexpr float kMargin = 60.0f;
+    // The track-object grid has 16 cells per row over the node grid's square; its cells are at
+    // least this wide, so that the search of the 3 × 3 cells around a car reaches a whole cell
+    // beyond the car's own in every direction: as far as the computer cars look ahead for
+    // objects (20 nodes of 5 at most).
+    static constexpr int32_t kMinRaceObjectCell = 100;
     // The patch of road a node stands for, as multiples of half the spacing and the half width.
     static constexpr float kPatchScale = 1.2f;
 

@@ -4,7 +4,7 @@
 //   kartsim [--track oval|eight|flat] [--karts N] [--seconds S] [--seed N]
 //           [--throttle A] [--brake B] [--steer S]
 //   kartsim --race ID [--seed N] [--seconds S] [--cars 101,102,...] [--autopilot]
-//           [--all-finish] [--settings FILE] [--events]
+//           [--all-finish] [--settings FILE] [--events] [--obstacles N]
 //   either with [--camera] [--size WxH] [--capture PATH] [--capture-at T1,T2,... PREFIX]
 //   kartsim --help
 //
@@ -74,6 +74,8 @@ constexpr const char* kUsage =
     "  --all-finish             with --race: the race stays in Racing until every car has\n"
     "                           crossed the line\n"
     "  --settings FILE          with --race: a JSON merge patch over the shipped GameSettings\n"
+    "  --obstacles N            with --race: N obstacle boxes (0 to 64) across one lane on the\n"
+    "                           straights, alternating lanes; each finish line counts the car's hits\n"
     "  --events                 with --race: also print the player's presentation calls\n"
     "                           (event <raceTime> <kind> <detail>: camera shakes, car sounds,\n"
     "                           wind trail, motion blur) before the hash, which leaves them out\n"
@@ -275,6 +277,10 @@ int main(int argc, char** argv) {
             const auto n = parseInt<int32_t>(value);
             if (!n || *n <= 0) return usageError(bad + " (a race id above 0)");
             raceId = *n;
+        } else if (arg == "--obstacles") {
+            const auto n = parseInt<int32_t>(value);
+            if (!n || *n < 0 || *n > 64) return usageError(bad + " (0 to 64)");
+            raceOptions.obstacles = *n;
         } else if (arg == "--cars") {
             const auto cars = parseCars(value);
             if (!cars) return usageError(bad + " (1 to 8 car ids above 0, comma separated)");
@@ -309,6 +315,7 @@ int main(int argc, char** argv) {
     if (cameraOptions.wantsPictures() && !cameraOptions.camera) return usageError("--capture and --capture-at need --camera");
     engine::Runtime::instance().reset();
     if (raceOptions.events && !raceId) return usageError("--events needs --race");
+    if (raceOptions.obstacles > 0 && !raceId) return usageError("--obstacles needs --race");
     if (cameraOptions.camera) engine::Screen::setSize(cameraOptions.width, cameraOptions.height);
     if (cameraOptions.wantsPictures()) {
         std::string why;

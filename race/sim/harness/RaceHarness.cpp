@@ -1,4 +1,6 @@
 #include "race/sim/harness/RaceHarness.h"
+#include "race/sim/harness/RaceHarnessObstacles.h"
+#include "race/sim/harness/RaceHarnessOvertakes.h"
 
 #include "race/sim/KartRace.h"
 #include "race/sim/RoadFollower.h"
@@ -316,6 +318,8 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
     const GameRoadPathNode* finishNode = m_road->getFinishNode(m_dir);
     const int32_t bandIds[] = {startNode ? startNode->id() : -1, finishNode ? finishNode->id() : -1};
     TrackGeometry::create(m_road->roadPaths(), nullptr, bandIds);
+    m_obstacles = std::make_unique<RaceHarnessObstacles>();
+    m_obstacles->place(*m_road, m_dir, options.obstacles);
 
     // The saved cars, made by the server's record code (outside the player's garage, which
     // holds one car of each id).
@@ -397,6 +401,13 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
     m_player->windTrail(m_presentation.get());
     IRaceRoster::setCurrent(this);
     s_harness = this;
+    m_overtakes = std::make_unique<RaceHarnessOvertakes>();
+    std::vector<RacingCar*> gridCars;
+    for (const Entry& e : m_entries) {
+        gridCars.push_back(e.car);
+        m_obstacles->watch(e.car->kart()->rb);
+    }
+    m_overtakes->initialize(std::move(gridCars));
 
     // The set-up as printed: the player first, then the --cars order.
     m_carLines.clear();
@@ -500,6 +511,8 @@ bool RaceHarness::isEveryCarOverTheLine() const {
     return std::all_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.car || e.car->lapTime() > 0.0f; });
 }
 
+int32_t RaceHarness::overtakes() const { return m_overtakes ? m_overtakes->count() : 0; }
+
 int32_t RaceHarness::offroadSteps(const Entry& entry) const { return entry.offroad ? entry.offroad->steps : 0; }
 
 void RaceHarness::beginFinish() {
@@ -571,7 +584,10 @@ void RaceHarness::step(float frameTime) {
     followBoost();
     engine::Runtime::instance().step(dt);
     ++m_frames;
-    if (m_phase == ePhase::Racing || m_phase == ePhase::Finish) m_lapTime += engine::Time::deltaTime();
+    if (m_phase == ePhase::Racing || m_phase == ePhase::Finish) {
+        m_lapTime += engine::Time::deltaTime();
+        if (m_overtakes && m_road) m_overtakes->update(engine::Time::deltaTime(), *m_road, m_dir);
+    }
     collectReports();
 }
 
@@ -606,11 +622,12 @@ void RaceHarness::addFinishLine(const Entry& e) {
     const LocalRaceRecord& r = result->raceRecord;
     const double lap = static_cast<double>(result->lapTime);
     m_finishLines.push_back(fmt("finish n %d uuid %s lap %a %.3f by %s accel %g startRpm %d drift %.3f boost %.3f "
-                                "powerBoosts %d air %.3f collisions %d offroad %d\n",
+                                "powerBoosts %d air %.3f collisions %d offroad %d obstacles %d\n",
                                 ++m_reports, e.car->uuid()->c_str(), lap, lap, e.car->lapTime() > 0.0f ? "line" : "estimate",
                                 static_cast<double>(e.car->kart()->acceleration), static_cast<int>(r.startRpmResult),
                                 static_cast<double>(r.driftLength), static_cast<double>(r.boostLength), r.powerBoostCount,
-                                static_cast<double>(r.inTheAirTime), r.collisionCount, offroadSteps(e)));
+                                static_cast<double>(r.inTheAirTime), r.collisionCount, offroadSteps(e),
+                                m_obstacles ? m_obstacles->hits(e.car->kart()->rb) : 0));
 }
 
 bool RaceHarness::isDone() const {
@@ -642,6 +659,7 @@ std::string RaceHarness::report() const {
             ranking += " " + std::to_string(rank) + " " + uuid;
         }
         text += ranking + "\n";
+        text += fmt("overtakes %d\n", overtakes());
     }
     std::string events;
     if (m_events) {

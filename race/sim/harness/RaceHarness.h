@@ -47,6 +47,8 @@ class RacingCar;
 class RoadFollower;
 class RaceHarnessScene;
 class RaceHarnessOffroad;
+class RaceHarnessObstacles;
+class RaceHarnessOvertakes;
 namespace engine {
 class GameObject;
 }
@@ -68,6 +70,8 @@ struct RaceHarnessOptions {
     bool events = false;
     // The race camera rig on the player's car, driven as the race scene drives it.
     bool camera = false;
+    // Obstacles (race-object row 1, a box across one lane) on the straights, alternating lanes.
+    int32_t obstacles = 0;
 };
 
 class HarnessPresentation;
@@ -110,8 +114,8 @@ public:
     bool run(float seconds);
     bool isDone() const;
 
-    // "car ..." per car after set-up (player first), "finish ..." per report in sending order,
-    // "ranking ..." once done, with `events` the "event ..." lines, then "hash <16 hex digits>"
+    // "car ..." per car after set-up (player first), "finish ..." per report in sending order
+    // (each with the car's obstacle hits), "ranking ..." and "overtakes <n>" once done, with `events` the "event ..." lines, then "hash <16 hex digits>"
     // of the lines before the events.
     std::string report() const;
     const std::vector<std::string>& carLines() const { return m_carLines; }
@@ -143,6 +147,10 @@ public:
     // The clock plus the straight-line distance to the car the server holds at rank 1 over
     // this car's speed (at least 1); the clock alone without a rank-1 car of this race.
     void calcNotFinishedLapTime(Car* car, std::function<void(float)> callback) override;
+
+    // The obstacles of the run (none without the option) and the overtakes counted so far.
+    const RaceHarnessObstacles* obstacles() const { return m_obstacles.get(); }
+    int32_t overtakes() const;
 
     // The race scene's state changes (the race-state message reaches the scene's machine).
     void beginFinish();
@@ -180,4 +188,6 @@ private:
     std::unique_ptr<HarnessPresentation> m_presentation;
     bool m_events = false;
     mutable std::string m_rankingLine;
+    std::unique_ptr<RaceHarnessObstacles> m_obstacles;
+    std::unique_ptr<RaceHarnessOvertakes> m_overtakes;
 };

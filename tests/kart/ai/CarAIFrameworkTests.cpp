@@ -4,6 +4,7 @@
 #include "tests/kart/ai/AITestFixture.h"
 
 #include "kart/ai/CarAIBoosterGoal.h"
+#include "kart/ai/CarAIChangeLanePositionGoal.h"
 #include "kart/ai/CarAIControlSpeedGoal.h"
 #include "kart/ai/CarAIStartRpmGoal.h"
 #include "kart/ai/CarAISteerGoal.h"
@@ -91,7 +92,7 @@ TEST_F(FrameworkTest, AnExistingKindKeepsItsGoalAndKindsWithoutAClassCreateNothi
     EXPECT_EQ(ai.getGoal<CountingGoal>(eCarAIGoal::Booster), kept);
     EXPECT_EQ(kept->initializations, 1) << "not initialised again";
 
-    for (const int32_t kind : {3, 2, 6, 7, -1, 100}) {
+    for (const int32_t kind : {3, 6, 7, -1, 100}) {
         ai.addGoal(static_cast<eCarAIGoal>(kind), car);
         EXPECT_FALSE(ai.isGoal(static_cast<eCarAIGoal>(kind))) << "kind " << kind;
     }
@@ -183,13 +184,13 @@ void setAll(GameSettings::CarAI::Active::Data& d, bool on) {
 const auto allOn = [](GameSettings::CarAI::Active::Data& d) { setAll(d, true); };
 const auto allOff = [](GameSettings::CarAI::Active::Data& d) { setAll(d, false); };
 
-// ChangeLane has no class yet and ChangeLaneTest never has one: both create nothing.
+// ChangeLaneTest never has a class: it creates nothing; ChangeLane stays after the finish.
 INSTANTIATE_TEST_SUITE_P(
     Records, PhaseTest,
-    ::testing::Values(PhaseCase{"shippedEnemy", nullptr, false, {G::StartRpm}, {G::Steer, G::ControlSpeed, G::Booster}, {G::Booster}},
+    ::testing::Values(PhaseCase{"shippedEnemy", nullptr, false, {G::StartRpm}, {G::Steer, G::ChangeLane, G::ControlSpeed, G::Booster}, {G::ChangeLane, G::Booster}},
                       PhaseCase{"shippedPlayer", nullptr, true, {}, {}, {}},
-                      PhaseCase{"allOnEnemy", allOn, false, {G::StartRpm}, {G::Steer, G::ControlSpeed, G::Booster}, {G::Booster}},
-                      PhaseCase{"allOnPlayer", allOn, true, {G::StartRpm}, {G::Steer, G::ControlSpeed, G::Booster}, {G::Booster}},
+                      PhaseCase{"allOnEnemy", allOn, false, {G::StartRpm}, {G::Steer, G::ChangeLane, G::ControlSpeed, G::Booster}, {G::ChangeLane, G::Booster}},
+                      PhaseCase{"allOnPlayer", allOn, true, {G::StartRpm}, {G::Steer, G::ChangeLane, G::ControlSpeed, G::Booster}, {G::ChangeLane, G::Booster}},
                       PhaseCase{"allOffEnemy", allOff, false, {}, {}, {}},
                       PhaseCase{"allOffPlayer", allOff, true, {}, {}, {}}),
     [](const ::testing::TestParamInfo<PhaseCase>& info) { return std::string(info.param.name); });
@@ -238,13 +239,15 @@ TEST_F(FrameworkTest, TheRealGoalsRoutinesStopWhenTheTableEmpties) {
     roster.player = player;
     car->ai()->addGoal(eCarAIGoal::ControlSpeed, car);
     car->ai()->addGoal(eCarAIGoal::Booster, car);
+    car->ai()->addGoal(eCarAIGoal::ChangeLane, car);
+    ASSERT_NE(car->ai()->getGoal<CarAIChangeLanePositionGoal>(eCarAIGoal::ChangeLane), nullptr);
     const auto* speed = car->ai()->getGoal<CarAIControlSpeedGoal>(eCarAIGoal::ControlSpeed);
     const auto* booster = car->ai()->getGoal<CarAIBoosterGoal>(eCarAIGoal::Booster);
     ASSERT_TRUE(speed && booster);
     EXPECT_TRUE(speed->isUpdating());
     EXPECT_TRUE(booster->isUpdating());
     car->ai()->removeAllGoals();
-    steps(120);  // past both intervals: a routine on a freed goal would show under the sanitizer
+    steps(250);  // past every interval: a routine on a freed goal would show under the sanitizer
     EXPECT_EQ(car->ai()->goalCount(), 0);
 }
 

@@ -1,7 +1,9 @@
 // Whole races with every car on its AI goals (the player's car on autopilot) that stay in
 // Racing until every car is over the line: the oval both ways and the figure-eight both ways,
 // seeds 1 to 3. Every car crosses the line without a physics step off the road, and the same
-// race reads the same byte for byte twice in one process and in two kartsim processes.
+// race reads the same byte for byte twice in one process and in two kartsim processes. The
+// computer cars change lanes: every race has overtakes, and with six obstacles on the
+// straights the cars hit them in fewer than one pass in ten.
 #include "race/sim/harness/RaceHarness.h"
 
 #include "kart/car/RacingCar.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -27,7 +30,7 @@ struct RaceCase {
     uint64_t seed;
 };
 
-std::string runRace(const RaceCase& c, bool& done) {
+std::string runRace(const RaceCase& c, bool& done, int32_t obstacles = 0) {
     engine::Runtime::instance().reset();
     std::string report;
     {
@@ -36,6 +39,7 @@ std::string runRace(const RaceCase& c, bool& done) {
         RaceHarnessOptions options{.raceId = c.raceId, .seed = c.seed, .rootFolder = KART_BUILD_DIR};
         options.autopilot = true;
         options.allFinish = true;
+        options.obstacles = obstacles;
         if (!harness.build(options, error)) {
             ADD_FAILURE() << error;
             done = false;
@@ -48,9 +52,11 @@ std::string runRace(const RaceCase& c, bool& done) {
     return report;
 }
 
-FILE* startKartsim(const RaceCase& c) {
+FILE* startKartsim(const RaceCase& c, int32_t obstacles = 0) {
     const std::string command = std::string(KART_KARTSIM) + " --race " + std::to_string(c.raceId) + " --seed " +
-                                std::to_string(c.seed) + " --autopilot --all-finish 2>/dev/null";
+                                std::to_string(c.seed) + " --autopilot --all-finish" +
+                                (obstacles > 0 ? " --obstacles " + std::to_string(obstacles) : std::string()) +
+                                " 2>/dev/null";
     return popen(command.c_str(), "r");
 }
 
@@ -73,6 +79,12 @@ std::vector<std::string> finishLines(const std::string& report) {
     return lines;
 }
 
+// The number after `key` on the first line that has it; -1 without one.
+int32_t numberAfter(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size());
+}
+
 class AutopilotRaceTest : public testing_support::EngineTest, public ::testing::WithParamInterface<RaceCase> {};
 
 TEST_P(AutopilotRaceTest, EveryCarCrossesTheLineOnTheRoadTheSameEveryTime) {
@@ -87,9 +99,12 @@ TEST_P(AutopilotRaceTest, EveryCarCrossesTheLineOnTheRoadTheSameEveryTime) {
     EXPECT_EQ(lines.size(), 8u) << report;
     for (const std::string& line : lines) {
         EXPECT_NE(line.find(" by line "), std::string::npos) << line;
-        EXPECT_NE(line.find(" offroad 0"), std::string::npos) << line;
-        EXPECT_EQ(line.substr(line.size() - 10), " offroad 0") << line;
+        EXPECT_NE(line.find(" offroad 0 "), std::string::npos) << line;
+        EXPECT_EQ(line.substr(line.size() - 12), " obstacles 0") << line;
     }
+    const int32_t overtakes = numberAfter(report, "\novertakes ");
+    EXPECT_GE(overtakes, 1) << report;
+    std::printf("race %d seed %llu: overtakes %d\n", c.raceId, static_cast<unsigned long long>(c.seed), overtakes);
     bool again = false;
     EXPECT_EQ(runRace(c, again), report) << "twice in one process";
     int status1 = -1;
@@ -100,6 +115,33 @@ TEST_P(AutopilotRaceTest, EveryCarCrossesTheLineOnTheRoadTheSameEveryTime) {
     EXPECT_EQ(status2, 0);
     EXPECT_EQ(a, report) << "a kartsim process prints the same race";
     EXPECT_EQ(b, report);
+}
+
+class ObstacleRaceTest : public testing_support::EngineTest, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(ObstacleRaceTest, CarsSwerveAroundObstaclesOnTheStraights) {
+    const RaceCase c = GetParam();
+    constexpr int32_t kObstacles = 6;
+    FILE* process = startKartsim(c, kObstacles);
+    bool done = false;
+    const std::string report = runRace(c, done, kObstacles);
+    EXPECT_TRUE(done) << report;
+    const std::vector<std::string> lines = finishLines(report);
+    ASSERT_EQ(lines.size(), 8u) << report;
+    int32_t hits = 0;
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find(" by line "), std::string::npos) << line;
+        const int32_t h = numberAfter(line, " obstacles ");
+        EXPECT_GE(h, 0) << line;
+        hits += h;
+    }
+    const int32_t passes = static_cast<int32_t>(lines.size()) * kObstacles;
+    std::printf("race %d seed %llu: obstacle hits %d in %d passes\n", c.raceId, static_cast<unsigned long long>(c.seed),
+                hits, passes);
+    EXPECT_LT(hits * 10, passes) << report;
+    int status = -1;
+    EXPECT_EQ(finishOf(process, status), report) << "a kartsim process prints the same race";
+    EXPECT_EQ(status, 0);
 }
 
 class OffroadCountTest : public testing_support::EngineTest {};
@@ -138,6 +180,10 @@ std::vector<RaceCase> allCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, AutopilotRaceTest, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<RaceCase>& info) {
+                             return "race" + std::to_string(info.param.raceId) + "seed" + std::to_string(info.param.seed);
+                         });
+INSTANTIATE_TEST_SUITE_P(Races, ObstacleRaceTest, ::testing::ValuesIn(allCases()),
                          [](const ::testing::TestParamInfo<RaceCase>& info) {
                              return "race" + std::to_string(info.param.raceId) + "seed" + std::to_string(info.param.seed);
                          });
