@@ -71,11 +71,15 @@ TEST_F(RaceObjectSpaceTest, TheBufferSearchGivesThePlainSearchEdgeColumnsInclude
         if (o->raceObjectPosition().x > 150.0f) ++fromColumn15;
     }
     EXPECT_GT(fromColumn15, 0);
-    // From column 15 of row 2 it reads column 0 of rows 3 and 4 (keys 48, 64) and not of row 1.
+    // From column 15 of row 2 it reads column 0 of rows 2 to 4 (keys 32, 48, 64), not of row 1.
     space.findRaceObjects({155, 0, 25}, buffer);
+    int fromColumn0 = 0;
     for (GameRaceObjectBase* o : buffer) {
-        if (o->raceObjectPosition().x < 10.0f) EXPECT_GE(o->raceObjectPosition().z, 30.0f);
+        if (o->raceObjectPosition().x >= 10.0f) continue;
+        ++fromColumn0;
+        EXPECT_GE(o->raceObjectPosition().z, 20.0f);
     }
+    EXPECT_GT(fromColumn0, 0);
 }
 
 TEST_F(RaceObjectSpaceTest, AddAndRemoveByTheCellOfTheCurrentPosition) {
@@ -94,7 +98,7 @@ TEST_F(RaceObjectSpaceTest, AddAndRemoveByTheCellOfTheCurrentPosition) {
     EXPECT_FALSE(space.removeRaceObject(a));
     EXPECT_FALSE(space.addRaceObject(nullptr));
     Placed off;
-    off.at = {-5, 0, 12};
+    off.at = {-15, 0, 12};  // column −1 (−5 would still be column 0: x is truncated toward zero)
     EXPECT_FALSE(space.addRaceObject(&off)) << "off the grid";
     space.findRaceObjects({-15, 0, 12}, buffer);
     EXPECT_TRUE(buffer.empty()) << "no search from off the grid";

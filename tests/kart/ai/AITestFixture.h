@@ -56,6 +56,25 @@ inline race_tests::TestGraph& withCells(race_tests::TestGraph& g) {
     return g;
 }
 
+// Cells of 5 on a grid 2000 wide, each node listed in the cells of its row that its road
+// (half width 8 either side) covers in x: a car anywhere across a straight along +z finds the
+// node of its row, the only one listed there.
+inline race_tests::TestGraph& withRoadCells(race_tests::TestGraph& g) {
+    g.file.m_nodeSpace.m_cellWidth = 400;
+    g.file.m_nodeSpace.m_cellSize = 5;
+    g.file.m_nodeSpace.m_cells.clear();
+    std::map<int64_t, std::vector<int32_t>> cells;
+    for (const GameRoadPathNode& node : g.file.m_roadPaths.m_nodes) {
+        const auto row = static_cast<int64_t>(node.m_position.z / 5.0f);
+        for (auto col = static_cast<int64_t>((node.m_position.x - 8.0f) / 5.0f);
+             col <= static_cast<int64_t>((node.m_position.x + 8.0f) / 5.0f); ++col) {
+            cells[col + row * 400].push_back(node.m_id);
+        }
+    }
+    for (const auto& [index, ids] : cells) g.cell(index, ids);
+    return g;
+}
+
 // One path of `count` nodes from (x, kRoadY, 0) along +z, spaced 5 (ids 1 to count).
 inline race_tests::TestGraph straight(int32_t count = 12, float x = 100.0f, int32_t maxLane = 2) {
     race_tests::TestGraph g;

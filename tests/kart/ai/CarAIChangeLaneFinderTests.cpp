@@ -49,6 +49,7 @@ protected:
             g.file.m_roadPaths.m_gamePaths.clear();
             g.path(race_tests::makePath(1, 1, splitAt, {2}, {})).path(race_tests::makePath(2, splitAt + 1, 40, {}, {1}));
         }
+        withRoadCells(g);
         return loadRoad(g, 1, 40);
     }
     TestObject& object(int32_t nodeId, float lane, fMinMax band, eRaceObjectType type) {
@@ -100,8 +101,9 @@ const AheadCase kAheadCases[] = {
         {"one node ahead", 11, 1.0f, 0.0f, true},
         {"five nodes ahead", 15, 1.0f, 0.0f, true},
         {"six nodes ahead", 16, 1.0f, 0.0f, false},
-        // Same node: 1.4 ahead and 1.4283 aside is a dot of 0.7 (not above); 1.45 ahead above.
-        {"same node, dot 0.7", 10, 1.42828569f, 1.4f, false},
+        // Same node: 1.4 ahead and 1.4284 aside is a dot of 0.7 (just under in float, not
+        // above); 1.45 ahead is above.
+        {"same node, dot 0.7", 10, 1.4284f, 1.4f, false},
         {"same node, dot just above 0.7", 10, 1.42828569f, 1.45f, true},
         {"the car itself", 0, 0.0f, 0.0f, false},
 };
@@ -125,7 +127,8 @@ TEST_P(AheadTest, CarsAheadAreThoseWithinFiveNodesOrOnTheSameNodeInFront) {
 INSTANTIATE_TEST_SUITE_P(Cases, AheadTest, ::testing::ValuesIn(kAheadCases));
 
 TEST_F(FinderTest, ACarOnABranchThisCarPutAsideIsNotAhead) {
-    GameRoadPathTool* road = loadRoad(fork(), 1, 9);
+    race_tests::TestGraph g = fork();
+    GameRoadPathTool* road = loadRoad(g, 1, 9);
     ASSERT_NE(road, nullptr);
     TestCar* self = carAt(1, 2, 0.0f);
     TestCar* other = carAt(2, 7, 0.0f);
@@ -250,8 +253,9 @@ TEST_F(FinderTest, WithNoCarAheadTheAnswerIsNoListAndTheLaneStays) {
     EXPECT_EQ(lane, 0.0f);
     carAt(3, 12, -3.5f);
     ASSERT_TRUE(finder.getLanePositionToAvoidOtherCars(*self, lane));
-    EXPECT_GE(lane, -0.5f + 2.0f - 1e-5f) << "right of the car ahead, whole width clear";
-    EXPECT_LE(lane, 3.0f + 1e-5f) << "at most 6 from -3 (the cut)";
+    // The gap right of the car ahead, (-1.5, 8), shrunk by h; 9 at most from -3: no cut.
+    EXPECT_GE(lane, 0.5f - 1e-5f) << "right of the car ahead, whole width clear";
+    EXPECT_LE(lane, 6.0f + 1e-5f);
 }
 
 // ---- bends

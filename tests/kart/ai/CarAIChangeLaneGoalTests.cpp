@@ -20,6 +20,10 @@ public:
     bool drifting = false;
     CarRoadCornerChecker* cornerChecker() const override { return &checker; }
     bool isDrifting() const override { return drifting; }
+    // As a racing car does while it races: the AI's goals step with the physics.
+    void carFixedUpdate() override {
+        if (CarAI* carAI = ai()) carAI->fixedUpdate();
+    }
 };
 
 struct TestObject final : GameRaceObjectBase {
@@ -45,7 +49,13 @@ race_tests::TestGraph forkedStraight() {
     g.path(race_tests::makePath(1, 1, 10, {2, 3}, {}))
         .path(race_tests::makePath(2, 11, 40, {}, {1}))
         .path(race_tests::makePath(3, 41, 43, {}, {1}));
-    withCells(g);
+    withRoadCells(g);
+    return g;
+}
+
+race_tests::TestGraph roadStraight() {
+    race_tests::TestGraph g = straight(40);
+    withRoadCells(g);
     return g;
 }
 
@@ -73,7 +83,7 @@ protected:
     }
 
     LaneCar* carAt(int32_t suid, int32_t nodeId, float lane) {
-        GameObject* go = DrovaneKartPhysics::buildDefaultKart(nullptr, false);
+        engine::GameObject* go = DrovaneKartPhysics::buildDefaultKart(nullptr, false);
         auto* car = go->addComponent<LaneCar>();
         RacingCarData data = raceRecord();
         data.suid = suid;
@@ -88,6 +98,8 @@ protected:
         go->transform()->setPosition(node->position() + Vector3(lane, 1.0f, 0.0f));
         input->updateInput();
         car->ai()->setSteerGoalNextNodeOffset(2);
+        // It holds the accelerator: a top speed of 0 keeps it where it stands.
+        car->kart()->maxSpeed = 0.0f;
         roster.entries.push_back({nullptr, engine::Ref<Car>(car)});
         return car;
     }
@@ -112,7 +124,7 @@ private:
 };
 
 TEST_F(GoalTest, NoChangeInTheFirstSecondsThenTheNormalRoutineAnswersTheCarAhead) {
-    ASSERT_NE(loadRoad(straight(40), 1, 40), nullptr);
+    ASSERT_NE(loadRoad(roadStraight(), 1, 40), nullptr);
     laneTable("1\t0\t50\t50\t0\n");  // no random changes
     LaneCar* self = carAt(1, 10, 0.0f);
     carAt(2, 12, 0.0f);
@@ -137,7 +149,7 @@ TEST_F(GoalTest, NoChangeInTheFirstSecondsThenTheNormalRoutineAnswersTheCarAhead
 }
 
 TEST_F(GoalTest, ARefusedChangeStillStartsTheCoolTime) {
-    ASSERT_NE(loadRoad(straight(40), 1, 40), nullptr);
+    ASSERT_NE(loadRoad(roadStraight(), 1, 40), nullptr);
     LaneCar* self = carAt(1, 10, 1.0f);
     self->changeLanePosition(1.0f, false);  // the car's own lane-change wait runs
     CarAIChangeLanePositionGoal* goal = goalOf(self);
@@ -153,8 +165,9 @@ TEST_F(GoalTest, AtACrossingObjectsCountAndCarsDoNot) {
     LaneCar* self = carAt(1, 10, 0.0f);
     carAt(2, 12, 0.0f);
     ASSERT_EQ(checkCorner(self), eRoadCorner::Crossing);
-    setSpeed(self, 300.0f, 400.0f);
     CarAIChangeLanePositionGoal* goal = goalOf(self);
+    run(1.1f);  // past the car's own lane-change wait (its lane was set at the start)
+    setSpeed(self, 300.0f, 400.0f);
     EXPECT_TRUE(goal->isCrossing());
     goal->changeLane();
     EXPECT_EQ(goal->changeCount(), 0) << "the car ahead is ignored at a crossing";
@@ -202,7 +215,7 @@ TEST_F(GoalTest, ACornerOnlyPassesTheFirstTestOfABend) {
 }
 
 TEST_F(GoalTest, ADriftingCarAttemptsNoChange) {
-    ASSERT_NE(loadRoad(straight(40), 1, 40), nullptr);
+    ASSERT_NE(loadRoad(roadStraight(), 1, 40), nullptr);
     laneTable("1\t1\t1\t1\t0\n");
     LaneCar* self = carAt(1, 10, 0.0f);
     carAt(2, 12, 0.0f);
@@ -222,7 +235,7 @@ struct ChanceCase {
 class ChanceTest : public GoalTest, public ::testing::WithParamInterface<ChanceCase> {};
 
 TEST_P(ChanceTest, TheChanceOnForcedDraws) {
-    ASSERT_NE(loadRoad(straight(40), 1, 40), nullptr);
+    ASSERT_NE(loadRoad(roadStraight(), 1, 40), nullptr);
     laneTable("1\t" + std::to_string(GetParam().chance) + "\t1\t1\t0\n");
     LaneCar* self = carAt(1, 10, 0.0f);
     CarAIChangeLanePositionGoal* goal = goalOf(self);
@@ -233,7 +246,9 @@ TEST_P(ChanceTest, TheChanceOnForcedDraws) {
     for (uint64_t seed = 1; seed <= 50; ++seed) {
         engine::Random::seed(seed);
         any = goal->isEnableChange() || any;
-        if (GetParam().expected) EXPECT_TRUE(goal->isEnableChange());
+        if (GetParam().expected) {
+            EXPECT_TRUE(goal->isEnableChange());
+        }
     }
     EXPECT_EQ(any, GetParam().expected);
 }
@@ -241,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Chances, ChanceTest,
                          ::testing::Values(ChanceCase{0.0f, false}, ChanceCase{-0.5f, false}, ChanceCase{1.0f, true}));
 
 TEST_F(GoalTest, WithoutTheLaneRowOnlyTheNormalRoutineRunsLoggedOnce) {
-    ASSERT_NE(loadRoad(straight(40), 1, 40), nullptr);
+    ASSERT_NE(loadRoad(roadStraight(), 1, 40), nullptr);
     laneTable("2\t1\t1\t1\t0\n");
     clearLogs();
     LaneCar* self = carAt(1, 10, 0.0f);
@@ -260,7 +275,7 @@ TEST_F(GoalTest, WithoutTheLaneRowOnlyTheNormalRoutineRunsLoggedOnce) {
 }
 
 TEST_F(GoalTest, TheRoutinesEndWhenTheCarLosesItsInputAndStopWithTheGoal) {
-    ASSERT_NE(loadRoad(straight(40), 1, 40), nullptr);
+    ASSERT_NE(loadRoad(roadStraight(), 1, 40), nullptr);
     LaneCar* self = carAt(1, 10, 0.0f);
     CarAIChangeLanePositionGoal* goal = goalOf(self);
     run(3.05f);
