@@ -112,6 +112,11 @@ bool CarAIChangeLanePositionGoal::isEnableChange() const {
     return m_hasLaneRow && chance > 0.0f && KorvaneHelper::ProbabilityHelper::isIn(chance);
 }
 
+bool CarAIChangeLanePositionGoal::isRaceObjectAhead() {
+    float lanePosition = 0.0f;
+    return m_car && m_finder.getRaceObjectLanePosition(*m_car, lanePosition);
+}
+
 float CarAIChangeLanePositionGoal::getChangeWaitTime() const { return m_aiBattleLaneRow.m_changeWaitTime.value(); }
 
 engine::Routine CarAIChangeLanePositionGoal::coUpdate() {
@@ -128,6 +133,10 @@ engine::Routine CarAIChangeLanePositionGoal::coRegularChangeLane() {
         co_await engine::wait::seconds(interval);
         if (isBreakUpdate()) co_return;
         if (isContinueUpdate() || isCrossing() || isInCornering() || !isEnableChange()) continue;
+        // A random change never answers the track objects ahead: with one in reach it could
+        // steer the car onto it and then hold the lane for the cool time. The normal routine
+        // answers them.
+        if (isRaceObjectAhead()) continue;
         changeLaneToAvoidOtherCars();
     }
 }

@@ -5,7 +5,8 @@
 //   normal   every normalWaitTime: unless holding, the lane for the track objects ahead, else
 //            (off crossings) a gap among the cars ahead or the inside of the bend ahead;
 //   regular  at an interval drawn once from the AI lane row: unless holding, at a crossing or
-//            inside a bend it has already seen, by the row's chance, the cars ahead or the bend.
+//            inside a bend it has already seen, by the row's chance, the cars ahead or the bend;
+//            never while a track object is in reach (the normal routine answers those).
 // Holding: the cool time after any attempted change (accepted by the car or not) runs, or the
 // car drifts. Without the AI lane row (logged once) only the normal routine runs.
 #include "kart/ai/CarAIChangeLanePositionFinder.h"
@@ -44,6 +45,8 @@ public:
     bool isInCornering();
     // The row's chance test; a chance of 0 or less never passes, nor does a missing row.
     bool isEnableChange() const;
+    // The finder has a lane for the track objects ahead.
+    bool isRaceObjectAhead();
     // A draw of the row's wait range.
     float getChangeWaitTime() const;
 

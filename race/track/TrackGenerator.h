@@ -36,8 +36,8 @@ public:
     // The track-object grid has 16 cells per row over the node grid's square; its cells are at
     // least this wide, so that the search of the 3 × 3 cells around a car reaches a whole cell
     // beyond the car's own in every direction: as far as the computer cars look ahead for
-    // objects (20 nodes of 5 at most).
-    static constexpr int32_t kMinRaceObjectCell = 100;
+    // objects (34 nodes of 5 at most).
+    static constexpr int32_t kMinRaceObjectCell = 170;
     // The patch of road a node stands for, as multiples of half the spacing and the half width.
     static constexpr float kPatchScale = 1.2f;
 

@@ -66,7 +66,6 @@
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 using DrovaneKartPhysics::InputManager;
 using DrovaneKartPhysics::Kart;
@@ -585,37 +584,6 @@ void RaceHarness::step(float frameTime) {
     followBoost();
     engine::Runtime::instance().step(dt);
     ++m_frames;
-    if (std::getenv("H34_TRACE") && m_frames % 25 == 0 && m_phase == ePhase::Racing) {
-        for (const Entry& e : m_entries) {
-            const CarInput* in = e.car->input();
-            const GameRoadPathNode* nd = in ? in->currentNode() : nullptr;
-            const Vector3 p = e.car->transform()->position();
-            std::fprintf(stderr, "T %.2f slot %d node %d path %d left %d lane %.2f pos %.1f %.1f speed %.1f lap %.2f\n",
-                         (double)m_lapTime, e.slot, nd ? nd->id() : -1, nd ? nd->pathId() : -1, in ? in->lastNodeCount() : -1,
-                         (double)e.car->lanePosition(), (double)p.x, (double)p.z, (double)e.car->kart()->getSpeed(), (double)e.car->lapTime());
-            if (nd && std::getenv("H34_NODES")) {
-                std::string mem;
-                for (int32_t id : m_road->roadPaths().getAutoSteerExceptionPath(e.car->suid())) mem += std::to_string(id) + ",";
-                std::fprintf(stderr, "   mem %s node %d at %.1f %.1f next", mem.c_str(), nd->id(), (double)nd->position().x, (double)nd->position().z);
-                for (int32_t id : nd->getNextIds(m_dir)) std::fprintf(stderr, " %d", id);
-                std::fprintf(stderr, "\n");
-            }
-        }
-        static bool s_dumped = false;
-        if (std::getenv("H34_NODES") && !s_dumped) {
-            s_dumped = true;
-            for (const auto& n : m_road->roadPaths().nodes()) {
-                if (n.isCrossing()) {
-                    std::fprintf(stderr, "X node %d path %d at %.1f %.1f next", n.id(), n.pathId(), (double)n.position().x, (double)n.position().z);
-                    for (int32_t id : n.nextIds()) std::fprintf(stderr, " %d(p%d)", id, m_road->findNode(id)->pathId());
-                    std::fprintf(stderr, " prev");
-                    for (int32_t id : n.prevIds()) std::fprintf(stderr, " %d(p%d)", id, m_road->findNode(id)->pathId());
-                    std::fprintf(stderr, "\n");
-                }
-            }
-            for (const auto& path : m_road->roadPaths().gamePaths()) std::fprintf(stderr, "P %s\n", KorvaneHelper::JsonHelper::toJson(path).c_str());
-        }
-    }
     if (m_phase == ePhase::Racing || m_phase == ePhase::Finish) {
         m_lapTime += engine::Time::deltaTime();
         if (m_overtakes && m_road) m_overtakes->update(engine::Time::deltaTime(), *m_road, m_dir);

@@ -64,17 +64,32 @@ int32_t RaceHarnessObstacles::place(GameRoadPathTool& road, eRoadDrivingDirectio
             const GameRoadPathNode* node = route[static_cast<size_t>(j)];
             straight = !node->isCrossing() && glm::dot(node->getNextDir(dir), along) > 0.999f;
         }
+        // Where the road graph's grid, asked for either lane, names another path (beside a fork's
+        // branches), the object's lane data would belong to that path: no obstacle there.
+        const GameRoadPathNode* node = route[static_cast<size_t>(i)];
+        for (const float side : {kLaneOffset, -kLaneOffset}) {
+            const GameRoadPathNode* found = straight ? road.findNode(node->getPosition(side, dir), -1, false) : nullptr;
+            straight = found && found->pathId() == node->pathId();
+        }
         if (straight) candidates.push_back(i);
     }
     if (candidates.empty()) return 0;
 
+    // Spread over the route, at least kMinSpacing nodes apart: the first candidate, then each
+    // one far enough past the one before.
+    const int32_t spacing = std::max(kMinSpacing, (n - kStartRoom - kFinishRoom) / std::max(count, 1));
+    std::vector<int32_t> chosen;
+    for (const int32_t i : candidates) {
+        if (static_cast<int32_t>(chosen.size()) >= count) break;
+        if (chosen.empty() || i - chosen.back() >= spacing) chosen.push_back(i);
+    }
+
     const auto* table = GameTableHelper::instance()->getTable<RaceObjectTable>(eTable::RaceObject);
     const RaceObjectRow* row = table && table->existRow(kObstacleRowId) ? table->getRow(kObstacleRowId) : nullptr;
     const int32_t type = static_cast<int32_t>(row ? row->objectType() : eRaceObjectType::Obstacle);
-    const auto c = static_cast<int32_t>(candidates.size());
-    const int32_t placed = std::min(count, c);
+    const auto placed = static_cast<int32_t>(chosen.size());
     for (int32_t k = 0; k < placed; ++k) {
-        const GameRoadPathNode* node = route[static_cast<size_t>(candidates[static_cast<size_t>((2 * k + 1) * c / (2 * placed))])];
+        const GameRoadPathNode* node = route[static_cast<size_t>(chosen[static_cast<size_t>(k)])];
         const float lane = (k % 2 == 0 ? 1.0f : -1.0f) * kLaneOffset;
         const Vector3 forward = node->getNextDir(dir);
         const Vector3 position = node->getPosition(lane, dir) + Vector3(0.0f, kHeight * 0.5f, 0.0f);
@@ -88,10 +103,9 @@ int32_t RaceHarnessObstacles::place(GameRoadPathTool& road, eRoadDrivingDirectio
         obstacle->owner = this;
         obstacle->m_objectType = type;
 
-        // Lane data as a track object takes them: the node at its position, the nodes left, the
-        // lane position on that node and the band of its box across the road.
-        const GameRoadPathNode* at = road.findNode(position, -1, false);
-        if (!at) at = node;
+        // Lane data as a track object takes them: its node, the nodes left, the lane position on
+        // that node and the band of its box across the road.
+        const GameRoadPathNode* at = node;
         obstacle->m_nodeId = at->id();
         obstacle->m_lastNodeCount = road.getLastNodeCount(at->id(), dir);
         GameRoadPathNode::LinkedNodeFindData find{0, 1, dir, false, false};

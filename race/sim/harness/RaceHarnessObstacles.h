@@ -33,13 +33,20 @@ public:
     // Its centre's lane position (the lane's middle on a road of half width 8).
     static constexpr float kLaneOffset = 4.0f;
     // Straight road wanted on each side of an obstacle's node, and the room kept clear after
-    // the start and before the finish.
-    static constexpr int32_t kStraightNodes = 6;
-    static constexpr int32_t kStartRoom = 24;
-    static constexpr int32_t kFinishRoom = 12;
+    // the start (the computer cars change no lane in the first 3 s of the race and look again
+    // a second later, 120 units or so from the grid) and before the finish.
+    static constexpr int32_t kStraightNodes = 4;
+    static constexpr int32_t kStartRoom = 36;
+    static constexpr int32_t kFinishRoom = 6;
+    // Obstacles stand at least this many nodes apart: a computer car that has just swerved
+    // holds its lane for the goal's cool time (3 s) and looks again at most a normal wait (1 s)
+    // later, 200 units at a boosting car's 50 units/s, 40 nodes of 5; a closer one could not be
+    // answered.
+    static constexpr int32_t kMinSpacing = 40;
 
-    // Places up to `count` obstacles spread evenly over the straight stretches of the route
-    // from the start node to the finish node (the first branch at a fork); the number placed.
+    // Places up to `count` obstacles on the straight stretches of the route from the start node
+    // to the finish node (the first branch at a fork), spread over it and at least kMinSpacing
+    // nodes apart; the number placed (fewer when the route has no room for more).
     int32_t place(GameRoadPathTool& road, eRoadDrivingDirection dir, int32_t count);
     // Counts the contacts the body begins with any obstacle.
     void watch(const engine::RigidBody* body);

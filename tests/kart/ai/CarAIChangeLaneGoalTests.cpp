@@ -186,6 +186,28 @@ TEST_F(GoalTest, AtACrossingObjectsCountAndCarsDoNot) {
     EXPECT_GE(std::fabs(self->lanePosition()), 5.0f - 1e-4f) << "clear of the obstacle's band";
 }
 
+TEST_F(GoalTest, NoRandomChangeWhileATrackObjectIsInReach) {
+    GameRoadPathTool* road = loadRoad(roadStraight(), 1, 40);
+    ASSERT_NE(road, nullptr);
+    laneTable("1\t1\t1\t1\t0\n");
+    LaneCar* self = carAt(1, 10, 0.0f);
+    carAt(2, 12, 0.0f);
+    CarAIChangeLanePositionGoal* goal = goalOf(self);
+    setSpeed(self, 30.0f, 400.0f);
+    EXPECT_FALSE(goal->isRaceObjectAhead());
+    auto o = std::make_unique<TestObject>();
+    o->at = road->findNode(20)->position();
+    o->m_nodeId = 20;
+    o->m_lastNodeCount = road->getLastNodeCount(20, Dir::Forward);
+    o->m_laneRange = {-7.0f, -1.0f};
+    o->m_objectType = static_cast<int32_t>(eRaceObjectType::Obstacle);
+    ASSERT_TRUE(road->raceObjectSpace().addRaceObject(o.get()));
+    objects.push_back(std::move(o));
+    EXPECT_TRUE(goal->isRaceObjectAhead()) << "ten nodes ahead, within the look-ahead at 30 units/s";
+    self->kart()->rb->setVelocity(Vector3(0.0f));
+    EXPECT_FALSE(goal->isRaceObjectAhead()) << "at rest the car looks no node ahead";
+}
+
 TEST_F(GoalTest, TheRegularRoutineChangesOncePerBend) {
     ASSERT_NE(loadRoad(bend(), 1, 20), nullptr);
     laneTable("1\t1\t1\t1\t0\n");  // every second, always

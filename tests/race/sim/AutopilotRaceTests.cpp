@@ -5,6 +5,7 @@
 // computer cars change lanes: every race has overtakes, and with six obstacles on the
 // straights the cars hit them in fewer than one pass in ten.
 #include "race/sim/harness/RaceHarness.h"
+#include "race/sim/harness/RaceHarnessObstacles.h"
 
 #include "kart/car/RacingCar.h"
 
@@ -30,7 +31,7 @@ struct RaceCase {
     uint64_t seed;
 };
 
-std::string runRace(const RaceCase& c, bool& done, int32_t obstacles = 0) {
+std::string runRace(const RaceCase& c, bool& done, int32_t obstacles = 0, int32_t* placed = nullptr) {
     engine::Runtime::instance().reset();
     std::string report;
     {
@@ -47,6 +48,7 @@ std::string runRace(const RaceCase& c, bool& done, int32_t obstacles = 0) {
         }
         done = harness.run(300.0f);
         report = harness.report();
+        if (placed) *placed = harness.obstacles() ? static_cast<int32_t>(harness.obstacles()->obstacles().size()) : 0;
     }
     engine::Runtime::instance().reset();
     return report;
@@ -124,7 +126,9 @@ TEST_P(ObstacleRaceTest, CarsSwerveAroundObstaclesOnTheStraights) {
     constexpr int32_t kObstacles = 6;
     FILE* process = startKartsim(c, kObstacles);
     bool done = false;
-    const std::string report = runRace(c, done, kObstacles);
+    int32_t placed = 0;
+    const std::string report = runRace(c, done, kObstacles, &placed);
+    EXPECT_GE(placed, 2) << "the route has room for some";
     EXPECT_TRUE(done) << report;
     const std::vector<std::string> lines = finishLines(report);
     ASSERT_EQ(lines.size(), 8u) << report;
@@ -135,7 +139,7 @@ TEST_P(ObstacleRaceTest, CarsSwerveAroundObstaclesOnTheStraights) {
         EXPECT_GE(h, 0) << line;
         hits += h;
     }
-    const int32_t passes = static_cast<int32_t>(lines.size()) * kObstacles;
+    const int32_t passes = static_cast<int32_t>(lines.size()) * placed;
     std::printf("race %d seed %llu: obstacle hits %d in %d passes\n", c.raceId, static_cast<unsigned long long>(c.seed),
                 hits, passes);
     EXPECT_LT(hits * 10, passes) << report;
