@@ -23,8 +23,31 @@ struct TestObject final : GameRaceObjectBase {
     engine::Vector3 raceObjectPosition() const override { return at; }
 };
 
+// The cars' bands of the tests: lane position ± h with h = 2, whatever the shipped value.
+class HalfWidthTwo {
+public:
+    HalfWidthTwo() : m_saved(GameSettings::instance()) {
+        GameSettings s = m_saved;
+        s.m_race.racingCar.halfWidth = 2.0f;
+        GameSettings::setInstance(s);
+    }
+    ~HalfWidthTwo() { GameSettings::setInstance(m_saved); }
+
+private:
+    GameSettings m_saved;
+};
+
 class FinderTest : public AITest {
 protected:
+    void SetUp() override {
+        AITest::SetUp();
+        m_halfWidth = std::make_unique<HalfWidthTwo>();
+    }
+    void TearDown() override {
+        m_halfWidth.reset();
+        AITest::TearDown();
+    }
+
     // A computer car on node `nodeId` of the straight at lane position `lane` (its road point,
     // raised by 1), its input racing and its node and count found; in the roster when asked.
     TestCar* carAt(int32_t suid, int32_t nodeId, float lane, bool inRoster = true, float dz = 0.0f) {
@@ -77,6 +100,9 @@ protected:
 
     std::vector<std::unique_ptr<TestObject>> objects;
     Finder finder;
+
+private:
+    std::unique_ptr<HalfWidthTwo> m_halfWidth;
 };
 
 void expectRanges(const std::vector<fMinMax>& got, const std::vector<fMinMax>& want, const std::string& what) {
@@ -148,6 +174,7 @@ struct GapCase {
 };
 
 TEST(FinderGaps, CombinedBandsLeaveGapsWiderThanACarOnTheRoad) {
+    const HalfWidthTwo h;
     const GapCase cases[] = {
         {"no cars", {}, {}},
         {"touching bands form one", {{-4, 0}, {0, 4}}, {}},
@@ -195,6 +222,7 @@ struct ChoiceCase {
 };
 
 TEST(FinderChoice, TheNearestGapShrunkByHGivesTheDrawAndFarMovesAreCut) {
+    const HalfWidthTwo h;
     const ChoiceCase cases[] = {
         {"nearest centre, first of equals", {{-8, -2}, {2, 8}}, 0.0f, true, -6, -4},
         {"nearest centre", {{-8, -2}, {2, 8}}, 1.0f, true, 4, 6},
@@ -223,6 +251,7 @@ TEST(FinderChoice, TheNearestGapShrunkByHGivesTheDrawAndFarMovesAreCut) {
 }
 
 TEST(FinderChoice, DrawsFollowTheSeedAndSpreadOverTheShrunkGap) {
+    const HalfWidthTwo h;
     std::vector<fMinMax> gaps{{-1, 8}};
     const auto draws = [&](uint64_t seed) {
         engine::Random::seed(seed);

@@ -64,6 +64,10 @@ protected:
     void SetUp() override {
         AITest::SetUp();
         m_settings = GameSettings::instance();
+        // The cars' bands of the tests: lane position ± 2.
+        GameSettings s = GameSettings::instance();
+        s.m_race.racingCar.halfWidth = 2.0f;
+        GameSettings::setInstance(s);
     }
     void TearDown() override {
         GameSettings::setInstance(m_settings);

@@ -157,9 +157,11 @@ TEST_F(CarTest, WithoutANodeTheCarStaysWhereItIs) {
 TEST_F(CarTest, TheWidthRangeIsTheLanePositionPlusMinusTheHalfWidth) {
     TestCar* car = makeCar();
     car->changeLanePosition(3.0f, true);
+    const float h = GameSettings::instance().race().racingCar.halfWidth;
+    ASSERT_GT(h, 0.0f);
     const KorvaneHelper::fRange range = car->getWidthRange();
-    EXPECT_FLOAT_EQ(range.start, 1.0f);
-    EXPECT_FLOAT_EQ(range.end, 5.0f);
+    EXPECT_FLOAT_EQ(range.start, 3.0f - h);
+    EXPECT_FLOAT_EQ(range.end, 3.0f + h);
 }
 
 TEST_F(CarTest, BoostFlagsAtTheirBoundaries) {
