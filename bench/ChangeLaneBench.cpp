@@ -61,7 +61,8 @@ void FinderQuery(benchmark::State& state, eQuery query) {
             state.SkipWithError("the back car has no node");
             return;
         }
-        // Six objects on the nodes 4 to 9 ahead, alternating lanes, obstacles and items.
+        // Six objects on the nodes 4 to 9 ahead: obstacles on the right lane, pick-ups on the
+        // left, a free gap between them.
         std::vector<std::unique_ptr<BenchObject>> objects;
         GameRoadPathNode::LinkedNodeFindData find{0, 1, back->roadDrivingDirection(), false, false};
         const GameRoadPathNode* at = node;
@@ -69,13 +70,14 @@ void FinderQuery(benchmark::State& state, eQuery query) {
             at = at->getLinkedNext(find);
             if (!at || i < 4) continue;
             auto o = std::make_unique<BenchObject>();
-            const float lane = (i % 2 == 0 ? 4.0f : -4.0f);
+            const bool obstacle = i % 2 == 0;
+            const float lane = obstacle ? 4.5f : -5.0f;
             o->at = at->getPosition(lane, back->roadDrivingDirection());
             o->m_nodeId = at->id();
             o->m_lastNodeCount = road->getLastNodeCount(at->id(), back->roadDrivingDirection());
             o->m_lanePosition = lane;
-            o->m_laneRange = {lane - 2.5f, lane + 2.5f};
-            o->m_objectType = static_cast<int32_t>(i % 3 == 0 ? eRaceObjectType::Item : eRaceObjectType::Obstacle);
+            o->m_laneRange = obstacle ? KorvaneHelper::fMinMax{3.0f, 6.0f} : KorvaneHelper::fMinMax{-6.0f, -4.0f};
+            o->m_objectType = static_cast<int32_t>(obstacle ? eRaceObjectType::Obstacle : eRaceObjectType::Item);
             road->raceObjectSpace().addRaceObject(o.get());
             objects.push_back(std::move(o));
         }
@@ -91,10 +93,9 @@ void FinderQuery(benchmark::State& state, eQuery query) {
             }
             return false;
         };
-        if (!once()) {
-            state.SkipWithError("the query finds nothing");
-            return;
-        }
+        // The pack blocks every gap among the cars (no lane found), which the query learns only
+        // at its end; the objects leave one.
+        state.counters["found"] = once() ? 1.0 : 0.0;
         if (query == eQuery::Cars) {
             std::vector<KorvaneHelper::fMinMax> bands;
             finder.findFrontCarLaneRangesOfThisCar(*back, bands);
