@@ -55,6 +55,12 @@ void CarAIChangeLanePositionFinder::setFindData(const Car& car) {
     m_findData.roadDrivingDirection = car.roadDrivingDirection();
     m_findData.isExistCrossing = false;
     m_findData.isAddAutoSteerExceptionPath = true;
+    // The work lists sized once for a full grid of cars and a busy stretch of track objects, so
+    // that the queries of a race allocate nothing.
+    constexpr size_t kRanges = 16;
+    constexpr size_t kObjects = 32;
+    for (auto* list : {&m_bands, &m_combined, &m_gaps, &m_cornerRanges}) list->reserve(kRanges);
+    for (auto* list : {&m_nearRaceObjects, &m_findRaceObjects, &m_closestRaceObjects}) list->reserve(kObjects);
 }
 
 // ---- cars ahead
