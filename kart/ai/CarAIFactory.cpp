@@ -1,6 +1,7 @@
 #include "kart/ai/CarAIFactory.h"
 #include "kart/ai/CarAIBoosterGoal.h"
 #include "kart/ai/CarAIControlSpeedGoal.h"
+#include "kart/ai/CarAINormalBotGoal.h"
 #include "kart/ai/CarAIStartRpmGoal.h"
 #include "kart/ai/CarAISteerGoal.h"
 #include "kart/ai/EnemyCarAI.h"
@@ -26,7 +27,8 @@ std::unique_ptr<CarAIGoal> CarAIFactory::createGoal(eCarAIGoal goalType) {
         case eCarAIGoal::Steer: return std::make_unique<CarAISteerGoal>();
         case eCarAIGoal::ControlSpeed: return std::make_unique<CarAIControlSpeedGoal>();
         case eCarAIGoal::Booster: return std::make_unique<CarAIBoosterGoal>();
-        // The lane-change and traffic goals have no class yet; ChangeLaneTest never has one.
+        case eCarAIGoal::NormalBot: return std::make_unique<CarAINormalBotGoal>();
+        // The lane-change goal has no class yet; ChangeLaneTest never has one.
         default: return nullptr;
     }
 }

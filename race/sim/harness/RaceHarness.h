@@ -47,6 +47,7 @@ class RacingCar;
 class RoadFollower;
 class RaceHarnessScene;
 class RaceHarnessOffroad;
+class RaceHarnessTraffic;
 namespace engine {
 class GameObject;
 }
@@ -68,6 +69,13 @@ struct RaceHarnessOptions {
     bool events = false;
     // The race camera rig on the player's car, driven as the race scene drives it.
     bool camera = false;
+    // Traffic cars placed along the road (RaceHarnessTraffic.h); 0: none.
+    int32_t traffic = 0;
+    // The car at this place of `cars` (1 the player's) holds accelerator 0 and brake 1; 0: none.
+    int32_t stall = 0;
+    // Track files replacing the race's generated ones (JSON texts); empty: the generated track.
+    std::string roadText{};
+    std::string startFinishText{};
 };
 
 class HarnessPresentation;
@@ -144,6 +152,10 @@ public:
     // this car's speed (at least 1); the clock alone without a rank-1 car of this race.
     void calcNotFinishedLapTime(Car* car, std::function<void(float)> callback) override;
 
+    // The traffic of the run (placed by the traffic option), its resets and smashes.
+    RaceHarnessTraffic& traffic() const { return *m_traffic; }
+    void removeNormalBot(int32_t suid) override;
+
     // The race scene's state changes (the race-state message reaches the scene's machine).
     void beginFinish();
     void beginResultEvent() { m_resultEvent = true; }
@@ -180,4 +192,5 @@ private:
     std::unique_ptr<HarnessPresentation> m_presentation;
     bool m_events = false;
     mutable std::string m_rankingLine;
+    std::unique_ptr<RaceHarnessTraffic> m_traffic;
 };
