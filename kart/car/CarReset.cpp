@@ -152,6 +152,12 @@ void CarReset::reset(Car& car, const engine::Vector3& position, const engine::Ve
     const engine::Vector3 up(0.0f, 1.0f, 0.0f);
     tr->setPositionAndRotation(position + up, engine::Facing(forward, up, tr->rotation()));
     if (DrovaneKartPhysics::Kart* kart = car.kart()) {
+        // The speed stays, but not a fall: a car that dropped off a bridge would keep plunging
+        // through the deck it is put back on, and be reset there every second.
+        if (kart->rb) {
+            const engine::Vector3 v = kart->rb->velocity();
+            if (v.y < 0.0f) kart->rb->setVelocity(engine::Vector3(v.x, 0.0f, v.z));
+        }
         const engine::Quaternion identity(1.0f, 0.0f, 0.0f, 0.0f);
         if (kart->rotator) kart->rotator->setLocalRotation(identity);
         if (kart->visualHolder) {

@@ -36,7 +36,8 @@ public:
     // One link ahead on the car's own path, or reset(car) when there is no such node.
     void resetToNextNode(Car& car);
     // The placement: raised by 1 and facing `forward`, the kart's rotator and visual holder
-    // straightened, the velocity kept; then a fresh flicker.
+    // straightened, the velocity kept but for a downward part (a fall would carry the car on
+    // through the road it is put on); then a fresh flicker.
     void reset(Car& car, const engine::Vector3& position, const engine::Vector3& forward);
     void stopFlicker(Car& car);
 

@@ -44,6 +44,11 @@ engine::GameObject* buildNormalBot(engine::Transform* parent) {
 
     engine::GameObject* meshes = engine::GameObject::create("Meshes", kart->visualHolder);
     car->setMeshes(meshes);
+    // The explosion effect comes under the root at the smash: the root's child list gets its
+    // room now (a child attached and taken off again leaves the room).
+    engine::GameObject* room = engine::GameObject::create("Room", root->transform());
+    room->transform()->setParent(nullptr, false);
+    engine::destroy(room);
     return root;
 }
 

@@ -123,6 +123,8 @@ bool RaceHarnessTraffic::place(GameRoadPathTool& road, int32_t count, int32_t fi
         NormalBot* bot = GameResourceHelper::loadEntity<NormalBot>(parent, data);
         if (!bot) continue;
         bot->setFreeze(true);
+        // The node search's per-car buffer, made now rather than at the car's first search.
+        road.findNode(bot->transform()->position(), data.suid, true);
         m_normalBots[data.suid] = bot;
         m_placedBots.push_back(bot);
         ++m_placed;

@@ -270,6 +270,16 @@ TEST_F(CarResetTest, AResetKeepsTheSpeedSetsLaneZeroStraightensTheKartAndFlicker
     EXPECT_FALSE(static_cast<bool>(c->reset().coFlicker())) << "an ended routine's handle counts as empty";
 }
 
+TEST_F(CarResetTest, AResetDropsAFallButKeepsTheSpeedAlongTheRoad) {
+    // A car falling off a bridge at 45 units/s, put back on the deck with its fall, went on
+    // through the deck and was reset there every second for the rest of the race.
+    loadRoad(straight(40), 1, 40);
+    TestCar* c = car(5);
+    c->kart()->rb->setVelocity({1.0f, -45.0f, 7.0f});
+    c->reset().reset(*c);
+    EXPECT_EQ(c->kart()->rb->velocity(), Vector3(1.0f, 0.0f, 7.0f));
+}
+
 TEST_F(CarResetTest, ChecksAreSkippedWhileTheCarFlickers) {
     loadRoad(straight(40), 1, 40);
     // 7 blinks of 0.5 s: 3.5 s of flicker from the start, over the checks at 2 and 3 s.

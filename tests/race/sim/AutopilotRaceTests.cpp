@@ -87,8 +87,9 @@ TEST_P(AutopilotRaceTest, EveryCarCrossesTheLineOnTheRoadTheSameEveryTime) {
     EXPECT_EQ(lines.size(), 8u) << report;
     for (const std::string& line : lines) {
         EXPECT_NE(line.find(" by line "), std::string::npos) << line;
-        EXPECT_NE(line.find(" offroad 0"), std::string::npos) << line;
-        EXPECT_EQ(line.substr(line.size() - 10), " offroad 0") << line;
+        EXPECT_NE(line.find(" offroad 0 "), std::string::npos) << line;
+        // Without traffic no car is reset and none smashes anything.
+        EXPECT_NE(line.find(" resetWrongWay 0 resetStuck 0 resetOffRoad 0 smashed 0 "), std::string::npos) << line;
     }
     bool again = false;
     EXPECT_EQ(runRace(c, again), report) << "twice in one process";
