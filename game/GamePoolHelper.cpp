@@ -7,6 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
+#include <map>
+#include <string>
+
 using KorvaneHelper::Logx;
 using KorvaneHelper::Pool;
 
@@ -67,10 +70,18 @@ Pool* GamePoolHelper::findOrCreatePool(int32_t resourceId) {
         Logx::assert_(false, "Invalid resource id {0}", resourceId);
         return nullptr;
     }
+    // The path of an id seen before: a pop builds no path text. A path the tables no longer
+    // give finds no pool and is looked up afresh.
+    static std::map<int32_t, std::string> s_paths;
+    if (const auto it = s_paths.find(resourceId); it != s_paths.end()) {
+        if (Pool* pool = getPool(it->second)) return pool;
+    }
     const GameTableHelper& tables = *GameTableHelper::instance();
     const ResourceRow* row = tables.getRow<ResourceRow>(eTable::Resource, resourceId);
     if (!row) return nullptr;
-    if (Pool* pool = getPool(tables.getResourcePath(resourceId))) return pool;
+    const std::string path = tables.getResourcePath(resourceId);
+    if (!path.empty()) s_paths[resourceId] = path;
+    if (Pool* pool = getPool(path)) return pool;
     return createPool(*row);
 }
 

@@ -5,6 +5,7 @@
 // no player's car (a traffic car is then never away from it).
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -25,6 +26,10 @@ public:
         (void)car;
         if (callback) callback(lapTime());
     }
+
+    // Forgets the traffic car of that suid (a smashed traffic car takes itself off); nothing
+    // when the roster does not hold it.
+    virtual void removeNormalBot(int32_t suid) { (void)suid; }
 
     // One racing car of the race: the saved car it was built from and the car, which tests as
     // absent once destroyed.

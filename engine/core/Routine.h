@@ -11,7 +11,10 @@
 // another routine nested, as a call: the outer one goes on when the inner one ends, and an
 // exception of the inner one is rethrown at the co_await.
 
+#include "engine/core/RoutineFrames.h"
+
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -51,6 +54,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { exception = std::current_exception(); }
+        // Frames come from the recycled size classes (RoutineFrames.h).
+        static void* operator new(std::size_t size) { return routine_frames::allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { routine_frames::release(frame, size); }
     };
 
     Routine() = default;

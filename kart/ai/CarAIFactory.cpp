@@ -2,6 +2,7 @@
 #include "kart/ai/CarAIBoosterGoal.h"
 #include "kart/ai/CarAIChangeLanePositionGoal.h"
 #include "kart/ai/CarAIControlSpeedGoal.h"
+#include "kart/ai/CarAINormalBotGoal.h"
 #include "kart/ai/CarAIStartRpmGoal.h"
 #include "kart/ai/CarAISteerGoal.h"
 #include "kart/ai/EnemyCarAI.h"
@@ -28,7 +29,8 @@ std::unique_ptr<CarAIGoal> CarAIFactory::createGoal(eCarAIGoal goalType) {
         case eCarAIGoal::ChangeLane: return std::make_unique<CarAIChangeLanePositionGoal>();
         case eCarAIGoal::ControlSpeed: return std::make_unique<CarAIControlSpeedGoal>();
         case eCarAIGoal::Booster: return std::make_unique<CarAIBoosterGoal>();
-        // The traffic goal has no class yet; ChangeLaneTest never has one.
+        case eCarAIGoal::NormalBot: return std::make_unique<CarAINormalBotGoal>();
+        // ChangeLaneTest never has a class.
         default: return nullptr;
     }
 }

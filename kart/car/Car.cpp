@@ -176,7 +176,7 @@ void Car::destroyInput() {
 void Car::pushRestore() {
     Entity::pushRestore();
     destroyInput();
-    m_reset->stopAllCoroutines();
+    m_reset->stopAllCoroutines(*this);
 }
 
 KorvaneHelper::fRange Car::getWidthRange() const {
@@ -186,10 +186,7 @@ KorvaneHelper::fRange Car::getWidthRange() const {
 
 void Car::beginRacing() { m_reset->beginRacing(*this); }
 
-void Car::endRacing() {
-    m_reset->endRacing();
-    m_reset->stopAllCoroutines();
-}
+void Car::endRacing() { m_reset->endRacing(*this); }
 
 void Car::resetRace() { m_reset->reset(*this); }
 
@@ -204,5 +201,5 @@ void Car::Dispose(bool disposing) {
     if (!disposing) return;
     if (m_ai) m_ai->removeAllGoals();
     m_ai.reset();
-    m_reset->stopAllCoroutines();
+    m_reset->stopAllCoroutines(*this);
 }

@@ -78,6 +78,9 @@ void Kart::SetBoost(bool value) {
 
 void Kart::initialize() {
     setFreeze(false);
+    // The ground casts' hit buffer, made now rather than at the first cast of the race.
+    const size_t hitSize = static_cast<size_t>(std::max(maxWheelCastHits, 0));
+    if (hits.size() != hitSize) hits.assign(hitSize, engine::RaycastHit{});
     m_wheelSmokeParticle = eWheelSmokeParticle::None;
 }
 

@@ -4,7 +4,8 @@
 //   kartsim [--track oval|eight|flat] [--karts N] [--seconds S] [--seed N]
 //           [--throttle A] [--brake B] [--steer S]
 //   kartsim --race ID [--seed N] [--seconds S] [--cars 101,102,...] [--autopilot]
-//           [--all-finish] [--settings FILE] [--events] [--obstacles N]
+//           [--all-finish] [--settings FILE] [--events] [--obstacles N] [--traffic N] [--stall N]
+//           [--road FILE] [--start-finish FILE]
 //   either with [--camera] [--size WxH] [--capture PATH] [--capture-at T1,T2,... PREFIX]
 //   kartsim --help
 //
@@ -79,6 +80,12 @@ constexpr const char* kUsage =
     "  --events                 with --race: also print the player's presentation calls\n"
     "                           (event <raceTime> <kind> <detail>: camera shakes, car sounds,\n"
     "                           wind trail, motion blur) before the hash, which leaves them out\n"
+    "  --traffic N              with --race: N traffic cars spread along the road (0 to 200);\n"
+    "                           each reset prints reset car <n> watchdog <kind> time <t>\n"
+    "  --stall N                with --race: car N of --cars (1 the player's) holds accelerator\n"
+    "                           0 and brake 1\n"
+    "  --road FILE, --start-finish FILE\n"
+    "                           with --race: track files in place of the race's generated ones\n"
     "  --camera                 the race camera on kart 1 (with --race, on the player's car);\n"
     "                           prints a camera line after the hash\n"
     "  --size WxH               the picture's size for captures (default 640x360)\n"
@@ -211,6 +218,7 @@ private:
 int main(int argc, char** argv) {
     KartRaceOptions options;
     RaceHarnessOptions raceOptions;
+    bool raceOnly = false;  // an option that only a race takes
     std::optional<int32_t> raceId;
     std::optional<float> givenSeconds;
     float seconds = 60.0f;
@@ -291,6 +299,19 @@ int main(int argc, char** argv) {
             if (!file || !(text << file.rdbuf())) return usageError("cannot read the settings file '" + std::string(value) + "'");
             raceOptions.settingsPatch = text.str();
             if (raceOptions.settingsPatch.empty()) return usageError("the settings file '" + std::string(value) + "' is empty");
+        } else if (arg == "--traffic" || arg == "--stall") {
+            const auto n = parseInt<int32_t>(value);
+            if (!n || *n < 0 || *n > 200) return usageError(bad + " (0 to 200)");
+            (arg == "--traffic" ? raceOptions.traffic : raceOptions.stall) = *n;
+            raceOnly = true;
+        } else if (arg == "--road" || arg == "--start-finish") {
+            std::ifstream file{std::string(value)};
+            std::ostringstream text;
+            if (!file || !(text << file.rdbuf()) || text.str().empty()) {
+                return usageError("cannot read the track file '" + std::string(value) + "'");
+            }
+            (arg == "--road" ? raceOptions.roadText : raceOptions.startFinishText) = text.str();
+            raceOnly = true;
         } else if (arg == "--seed") {
             const auto n = parseInt<uint64_t>(value);
             if (!n) return usageError(bad);
@@ -316,6 +337,7 @@ int main(int argc, char** argv) {
     engine::Runtime::instance().reset();
     if (raceOptions.events && !raceId) return usageError("--events needs --race");
     if (raceOptions.obstacles > 0 && !raceId) return usageError("--obstacles needs --race");
+    if (raceOnly && !raceId) return usageError("--traffic, --stall, --road and --start-finish need --race");
     if (cameraOptions.camera) engine::Screen::setSize(cameraOptions.width, cameraOptions.height);
     if (cameraOptions.wantsPictures()) {
         std::string why;

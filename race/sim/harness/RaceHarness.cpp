@@ -1,6 +1,7 @@
 #include "race/sim/harness/RaceHarness.h"
 #include "race/sim/harness/RaceHarnessObstacles.h"
 #include "race/sim/harness/RaceHarnessOvertakes.h"
+#include "race/sim/harness/RaceHarnessTraffic.h"
 
 #include "race/sim/KartRace.h"
 #include "race/sim/RoadFollower.h"
@@ -150,7 +151,7 @@ std::shared_ptr<LocalCar> withSeededUuid(const LocalCar& car) {
 
 std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string fmt(const char* format, ...) {
-    char line[512];
+    char line[1024];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof(line), format, args);
@@ -236,7 +237,9 @@ private:
     RaceHarness& m_harness;
 };
 
-RaceHarness::RaceHarness() = default;
+RaceHarness::RaceHarness() : m_traffic(std::make_unique<RaceHarnessTraffic>()) {}
+
+void RaceHarness::removeNormalBot(int32_t suid) { m_traffic->removeNormalBot(suid); }
 
 const std::vector<std::string>& RaceHarness::eventLines() const {
     static const std::vector<std::string> none;
@@ -309,9 +312,22 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
         box->setCenter({0.0f, kFinishHeight * 0.5f, 0.0f});
         box->setTrigger(true);
     });
-    m_road = GameRoadPathTool::load(KorvaneHelper::JsonHelper::toJson(track.road), m_dir, track.startFinish);
+    if (!options.roadText.empty() || !options.startFinishText.empty()) {
+        std::optional<GameRoadStartFinish> startFinish = track.startFinish;
+        if (!options.startFinishText.empty()) startFinish = KorvaneHelper::JsonHelper::fromJson<GameRoadStartFinish>(options.startFinishText);
+        if (!startFinish) {
+            error = "the start-finish file is not a start and finish record";
+            return false;
+        }
+        m_road = GameRoadPathTool::load(options.roadText.empty() ? KorvaneHelper::JsonHelper::toJson(track.road) : options.roadText,
+                                        m_dir, *startFinish);
+    } else {
+        m_road = GameRoadPathTool::load(KorvaneHelper::JsonHelper::toJson(track.road), m_dir, track.startFinish);
+    }
     if (!m_road) {
-        error = "the generated track of map " + std::to_string(race->mapId()) + " does not load";
+        error = options.roadText.empty() && options.startFinishText.empty()
+                    ? "the generated track of map " + std::to_string(race->mapId()) + " does not load"
+                    : "the given track files do not load";
         return false;
     }
     const GameRoadPathNode* startNode = m_road->getStartNode(m_dir);
@@ -416,6 +432,26 @@ bool RaceHarness::build(const RaceHarnessOptions& options, std::string& error) {
                                                               : (static_cast<int32_t>(which) <= playerSlot ? static_cast<int32_t>(which) - 1
                                                                                                            : static_cast<int32_t>(which));
         m_carLines.push_back(carLine(m_entries[static_cast<size_t>(slot)]));
+    }
+
+    // Traffic, resets and the stalled car (RaceHarnessTraffic.h), the cars by their place.
+    std::vector<Car*> byPlace;
+    for (size_t which = 0; which < cars.size(); ++which) {
+        const int32_t slot = static_cast<int32_t>(which) == 0 ? playerSlot
+                                                              : (static_cast<int32_t>(which) <= playerSlot ? static_cast<int32_t>(which) - 1
+                                                                                                           : static_cast<int32_t>(which));
+        byPlace.push_back(m_entries[static_cast<size_t>(slot)].car);
+    }
+    m_traffic->setRacingCars(byPlace);
+    m_traffic->setClock(&m_lapTime);
+    m_traffic->setRecordsLines(true);
+    if (!m_traffic->place(*m_road, options.traffic, static_cast<int32_t>(cars.size()) + 1, m_scene->transform(), error)) return false;
+    if (options.stall > 0) {
+        if (options.stall > static_cast<int32_t>(byPlace.size())) {
+            error = "there is no car " + std::to_string(options.stall) + " to stall";
+            return false;
+        }
+        m_traffic->stall(static_cast<RacingCar*>(byPlace[static_cast<size_t>(options.stall - 1)]));
     }
 
     for (const Entry& e : m_entries) e.car->beginIntro();
@@ -527,6 +563,7 @@ void RaceHarness::beginFinish() {
     for (Entry& e : m_entries) {
         if (e.car) e.car->beginFinish();
     }
+    m_traffic->stopNormalBots();
     if (m_camera) {
         m_camera->endRacing(nullptr);
         m_cameraBoost = false;
@@ -575,6 +612,7 @@ void RaceHarness::step(float frameTime) {
                     const auto* goal = ai ? ai->getGoal<CarAIStartRpmGoal>(eCarAIGoal::StartRpm) : nullptr;
                     e.car->beginRacing(goal ? goal->getResult() : eStartRpmResult::Good);
                 }
+                m_traffic->beginRacing();
             }
             break;
         default:
@@ -622,12 +660,19 @@ void RaceHarness::addFinishLine(const Entry& e) {
     const LocalRaceRecord& r = result->raceRecord;
     const double lap = static_cast<double>(result->lapTime);
     m_finishLines.push_back(fmt("finish n %d uuid %s lap %a %.3f by %s accel %g startRpm %d drift %.3f boost %.3f "
-                                "powerBoosts %d air %.3f collisions %d offroad %d obstacles %d\n",
+                                "powerBoosts %d air %.3f collisions %d offroad %d obstacles %d resetWrongWay %d "
+                                "resetStuck %d resetOffRoad %d smashed %d normalBotGoldBonus %d normalBotCashBonus %d "
+                                "normalBotGoldDestroyCount %d normalBotCashDestroyCount %d normalBotDestroyCount %d\n",
                                 ++m_reports, e.car->uuid()->c_str(), lap, lap, e.car->lapTime() > 0.0f ? "line" : "estimate",
                                 static_cast<double>(e.car->kart()->acceleration), static_cast<int>(r.startRpmResult),
                                 static_cast<double>(r.driftLength), static_cast<double>(r.boostLength), r.powerBoostCount,
                                 static_cast<double>(r.inTheAirTime), r.collisionCount, offroadSteps(e),
-                                m_obstacles ? m_obstacles->hits(e.car->kart()->rb) : 0));
+                                m_obstacles ? m_obstacles->hits(e.car->kart()->rb) : 0,
+                                e.car->reset().resetCount(CarReset::eWatchdog::WrongWay),
+                                e.car->reset().resetCount(CarReset::eWatchdog::Stuck),
+                                e.car->reset().resetCount(CarReset::eWatchdog::OffRoad), m_traffic->smashedBy(e.car),
+                                r.normalBotGoldBonus, r.normalBotCashBonus, r.normalBotGoldDestroyCount,
+                                r.normalBotCashDestroyCount, r.normalBotDestroyCount));
 }
 
 bool RaceHarness::isDone() const {
@@ -647,6 +692,7 @@ std::string RaceHarness::report() const {
     std::string text;
     for (const std::string& line : m_carLines) text += line;
     for (const std::string& line : m_finishLines) text += line;
+    for (const std::string& line : m_traffic->resetLines()) text += line;
     if (isDone() && m_server) {
         std::string ranking = "ranking";
         for (size_t rank = 1; rank <= m_entries.size(); ++rank) {

@@ -49,6 +49,7 @@ class RaceHarnessScene;
 class RaceHarnessOffroad;
 class RaceHarnessObstacles;
 class RaceHarnessOvertakes;
+class RaceHarnessTraffic;
 namespace engine {
 class GameObject;
 }
@@ -72,6 +73,13 @@ struct RaceHarnessOptions {
     bool camera = false;
     // Obstacles (race-object row 1, a box across one lane) on the straights, alternating lanes.
     int32_t obstacles = 0;
+    // Traffic cars placed along the road (RaceHarnessTraffic.h); 0: none.
+    int32_t traffic = 0;
+    // The car at this place of `cars` (1 the player's) holds accelerator 0 and brake 1; 0: none.
+    int32_t stall = 0;
+    // Track files replacing the race's generated ones (JSON texts); empty: the generated track.
+    std::string roadText{};
+    std::string startFinishText{};
 };
 
 class HarnessPresentation;
@@ -151,6 +159,9 @@ public:
     // The obstacles of the run (none without the option) and the overtakes counted so far.
     const RaceHarnessObstacles* obstacles() const { return m_obstacles.get(); }
     int32_t overtakes() const;
+    // The traffic of the run (placed by the traffic option), its resets and smashes.
+    RaceHarnessTraffic& traffic() const { return *m_traffic; }
+    void removeNormalBot(int32_t suid) override;
 
     // The race scene's state changes (the race-state message reaches the scene's machine).
     void beginFinish();
@@ -190,4 +201,5 @@ private:
     mutable std::string m_rankingLine;
     std::unique_ptr<RaceHarnessObstacles> m_obstacles;
     std::unique_ptr<RaceHarnessOvertakes> m_overtakes;
+    std::unique_ptr<RaceHarnessTraffic> m_traffic;
 };

@@ -102,7 +102,9 @@ TEST_P(AutopilotRaceTest, EveryCarCrossesTheLineOnTheRoadTheSameEveryTime) {
     for (const std::string& line : lines) {
         EXPECT_NE(line.find(" by line "), std::string::npos) << line;
         EXPECT_NE(line.find(" offroad 0 "), std::string::npos) << line;
-        EXPECT_EQ(line.substr(line.size() - 12), " obstacles 0") << line;
+        EXPECT_NE(line.find(" obstacles 0 "), std::string::npos) << line;
+        // Without traffic no car is reset and none smashes anything.
+        EXPECT_NE(line.find(" resetWrongWay 0 resetStuck 0 resetOffRoad 0 smashed 0 "), std::string::npos) << line;
     }
     const int32_t overtakes = numberAfter(report, "\novertakes ");
     EXPECT_GE(overtakes, 1) << report;
