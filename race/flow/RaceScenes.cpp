@@ -24,6 +24,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 
@@ -42,6 +43,15 @@ void buildRaceScene() {
     buildRaceCameraRig();
     world->setActive(true);
     KorvaneHelper::UISceneTemplate().root<UIRaceSceneStandIn>().build();
+    // The UI is drawn over the race: its camera sees no world layer, clears the depth only and
+    // draws after the race camera.
+    if (engine::GameObject* uiCamera = engine::GameObject::findWithTag("UICamera")) {
+        if (auto* camera = uiCamera->getComponent<engine::Camera>()) {
+            camera->clearFlags = engine::CameraClearFlags::Depth;
+            camera->cullingMask = engine::LayerMask{0u};
+            camera->depth = 1.0f;
+        }
+    }
 }
 
 }  // namespace
