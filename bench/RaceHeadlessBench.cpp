@@ -49,7 +49,8 @@ std::shared_ptr<S2C> ask(GameServer& server, std::shared_ptr<C2S> c2s) {
     return answer;
 }
 
-// The race world up to its first frame; the race scene, or null with the reason.
+// The race world up to its first frame (map 1's scene, then the race's two roots); the race
+// scene, or null with the reason.
 RaceScene* buildRace(int32_t raceId, UIRaceSceneStandIn*& ui, std::string& error) {
     engine::Resources::setRootFolder(KART_BUILD_DIR);
     GameTableHelper::instance()->initialize(AESSettings::instance().table);
@@ -80,6 +81,7 @@ RaceScene* buildRace(int32_t raceId, UIRaceSceneStandIn*& ui, std::string& error
         error = "EnterRace failed";
         return nullptr;
     }
+    buildMapScene(1);
     engine::GameObject* world = engine::GameObject::create("RaceScene", false);
     auto* input = world->addComponent<DrovaneKartPhysics::InputManager>();
     RaceScene* scene = world->addComponent<RaceScene>();

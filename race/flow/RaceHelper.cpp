@@ -42,6 +42,10 @@ void RaceHelper::forEachCar(F&& f) {
     }
 }
 
+RaceHelper::~RaceHelper() {
+    if (IRaceRoster::current() == this) IRaceRoster::setCurrent(nullptr);
+}
+
 Car* RaceHelper::playerCar() const { return m_playerCarData ? m_playerCarData->car.get() : nullptr; }
 
 float RaceHelper::estimateLapTime(float clock, float distance, float speed) {

@@ -102,6 +102,9 @@ public:
     // cars' roster.
     void Dispose();
 
+    // No longer the cars' roster (the runtime reset drops the singleton).
+    ~RaceHelper() override;
+
 private:
     friend class KorvaneHelper::NonMonoSingleton<RaceHelper>;
     RaceHelper() = default;

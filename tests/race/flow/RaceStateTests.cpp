@@ -11,6 +11,8 @@
 #include "game/GameMsgs.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/ScriptedInput.h"
+#include "kart/input/PlayerCarInput.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,30 @@ TEST_F(RaceStateTest, TheStopRoutineBrakesToADriftStopThenResultEvent) {
     const auto calls = RaceFlowLog::calls();
     EXPECT_LT(indexOf(calls, "scene stopRoutine done"), indexOf(calls, "machine begin ResultEvent"));
     EXPECT_LT(indexOf(calls, "machine begin ResultEvent"), calls.size());
+}
+
+TEST_F(RaceStateTest, ThePlayersControlsFollowTheKeysFromRacing) {
+    if (!enterRace(1)) FAIL() << "no race";
+    buildRoots(1);
+    step();
+    // The race reads the keys itself: the input manager's standard input is off.
+    ASSERT_TRUE(scene->m_inputManager.get());
+    EXPECT_FALSE(scene->m_inputManager->enableStandardInput);
+    ASSERT_TRUE(stepUntil([this] { return state() == eRaceState::Racing; }, 10.0f));
+    auto& keys = engine::ScriptedInput::instance();
+    keys.keyDown(engine::KeyCode::LeftArrow).keyDown(engine::KeyCode::Space).keyDown(engine::KeyCode::LeftShift);
+    step(10);
+    EXPECT_LT(ui->steer(), 0.0f);
+    EXPECT_TRUE(ui->isDrifting());
+    EXPECT_TRUE(ui->isBoosting());
+    auto* input = dynamic_cast<PlayerCarInput*>(RaceHelper::instance()->playerCar()->input());
+    ASSERT_NE(input, nullptr);
+    EXPECT_LT(input->steer(), 0.0f);
+    keys.keyUp(engine::KeyCode::LeftArrow).keyUp(engine::KeyCode::Space).keyUp(engine::KeyCode::LeftShift);
+    step(30);
+    EXPECT_EQ(ui->steer(), 0.0f);
+    EXPECT_FALSE(ui->isDrifting());
+    EXPECT_FALSE(ui->isBoosting());
 }
 
 }  // namespace
