@@ -207,6 +207,7 @@ void StartScene::requestLogin() {
         engine::Log::error("start: the login was not answered");
         return;
     }
+    s_lastTutorialStatus = answer->m_tutorialStatus;
     printLine(std::string("login: isNextDayLogin ") + (answer->m_isNextDayLogin ? "true" : "false") + ", tutorialStatus " +
               tutorialStatusName(answer->m_tutorialStatus));
     if (std::string line = playerLine(*server); !line.empty()) printLine(std::move(line));

@@ -2,10 +2,12 @@
 // The game's scenes, as code. The first scene, "Logo", holds the services (which keep
 // themselves across scene changes), the logo scene's root and the start-up object; start-up
 // ends by loading "Start", which logs in and goes on to the lobby or to the tutorial race.
-// "Restart" goes back to "Start" as a later start. Until the race set-up exists, "Race" and
-// each map scene ("Build" + its file name) are empty race roots.
+// "Restart" goes back to "Start" as a later start. "Race" and each map scene ("Build" + its
+// file name) are the race flow's, registered once the tables are loaded.
 
 #include "game/GameSceneHelper.h"
+
+#include "server/databases/UserDB.h"
 
 #include "engine/storage/PreferenceStore.h"
 
@@ -36,6 +38,8 @@ public:
     static bool isFirstStart();
     // The two lines printed after the login: its answer and the player.
     static const std::vector<std::string>& loginLines() { return s_loginLines; }
+    // The tutorial status of the last login's answer (None before the first).
+    static eTutorialStatus lastTutorialStatus() { return s_lastTutorialStatus; }
 
     void requestLogin();
     void loadTutorialRaceScene();
@@ -49,6 +53,7 @@ private:
 
     bool m_isLoginSent = false;
     static inline std::vector<std::string> s_loginLines;
+    static inline eTutorialStatus s_lastTutorialStatus = eTutorialStatus::None;
 };
 
 // Sends the game back to the start scene, as a later start.

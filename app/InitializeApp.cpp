@@ -1,5 +1,7 @@
 #include "app/InitializeApp.h"
 
+#include "race/flow/RaceScenes.h"
+
 #include "app/GameExceptionHelper.h"
 #include "app/GameScenes.h"
 
@@ -176,6 +178,7 @@ bool InitializeApp::initHelpers() {
     });
     step("tables", std::to_string(tableCount) + " tables, " + std::to_string(rows) + " rows");
     registerMapScenes();
+    registerRaceFlow();
     registerGameUITemplates();
 
     if (GameServer* server = GameServer::getInstance()) {

@@ -11,6 +11,9 @@
 #include "app/GamesStartUpPlatform.h"
 #include "app/InitializeApp.h"
 #include "app/LockstepLink.h"
+#include "app/RaceEntry.h"
+#include "race/flow/RaceScene.h"
+#include "race/flow/UIRaceSceneStandIn.h"
 #include "foundation/SceneHelper.h"
 #include "foundation/SystemHelper.h"
 
@@ -57,6 +60,7 @@ constexpr const char* kUsage =
     "usage: kart [--headless] [--frames N] [--size WxH] [--safe-area L,B,R,T] [--capture PATH] [--assets DIR]\n"
     "            [--seed N] [--room-server ws://HOST:PORT] [--room-token FILE] [--lockstep FD] [--help]\n"
     "            [--games-service DIR] [--offline] [--cloud save|load|time]\n"
+    "            [--race RACEID] [--autopilot|--no-autopilot]\n"
     "  --headless    run without a window, also when a display is present\n"
     "  --frames N    stop after at most N frames (a whole number from 1; headless 600 unless\n"
     "                given, in a window until the window closes)\n"
@@ -71,7 +75,13 @@ constexpr const char* kUsage =
     "                folders can share one); \"games-service\" in the data folder unless given\n"
     "  --offline     run as a device without internet\n"
     "  --cloud OP    after the start-up, save the game to the cloud, load it from there or show\n"
-    "                the time of the last save; prints the result and exits (0 on SUCCESS)\n";
+    "                the time of the last save; prints the result and exits (0 on SUCCESS)\n"
+    "  --race RACEID after the start-up (and the tutorial race on a first start), enter the race\n"
+    "                with the current car; headless, the run ends once the race has led back to\n"
+    "                the lobby, printing its result table\n"
+    "  --autopilot   the player's car steers, changes lane and boosts by itself (headless default)\n"
+    "  --no-autopilot  the player drives (the default in a window): arrows or A/D, Space drifts,\n"
+    "                Shift boosts\n";
 constexpr const char* kHelpUsage = "  --help        print this help and exit\n";
 
 bool hasDisplay() {
@@ -93,8 +103,13 @@ struct Options {
     std::optional<fs::path> gamesService;
     bool offline = false;
     std::optional<CloudCommand::eOperation> cloud;
+    std::optional<int> race;
+    std::optional<bool> autopilot;  // headless on, in a window off, unless given
     bool help = false;
 };
+
+// Headless frames allowed for each race the run enters (400 s of game time), unless --frames.
+constexpr int kRaceFrames = 12000;
 
 // A whole number from 1 up, the whole text of it; none otherwise.
 std::optional<int> parseFrameCount(std::string_view text) {
@@ -119,7 +134,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool takesValue = arg == "--frames" || arg == "--assets" || arg == "--size" || arg == "--capture" ||
-                                arg == "--safe-area" || arg == "--seed" || arg == "--games-service" || arg == "--cloud" ||
+                                arg == "--safe-area" || arg == "--seed" || arg == "--games-service" || arg == "--cloud" || arg == "--race" ||
                                 RoomCommandLine::isOption(arg);
         if (takesValue && i + 1 >= argc) {
             engine::Log::error("kart: " + std::string(arg) + " needs a value (kart --help lists the options)");
@@ -164,6 +179,18 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         } else if (RoomCommandLine::isOption(arg)) {
             if (!options.room.take(arg, argv[++i])) return std::nullopt;
             if (arg == "--lockstep") options.headless = true;
+        } else if (arg == "--race") {
+            const std::string_view value = argv[++i];
+            const std::optional<int> race = parseFrameCount(value);
+            if (!race) {
+                engine::Log::error("kart: --race takes a race id, a whole number from 1, not \"" + std::string(value) + "\"");
+                return std::nullopt;
+            }
+            options.race = *race;
+        } else if (arg == "--autopilot") {
+            options.autopilot = true;
+        } else if (arg == "--no-autopilot") {
+            options.autopilot = false;
         } else if (arg == "--games-service") {
             options.gamesService = fs::path(argv[++i]);
         } else if (arg == "--offline") {
@@ -308,16 +335,57 @@ int main(int argc, char** argv) {
         return kFailed;
     }
     bool finished = false;
+    std::optional<RaceEntry> raceEntry;
+    if (options.race) raceEntry.emplace(*options.race);
+    const bool autopilot = options.autopilot.value_or(!window);
+    bool isAutopilotSet = false;
+    bool raceFailed = false;
+    // Raised by kRaceFrames for each race a headless run enters, unless --frames was given.
+    int maxFrames = options.frames.value_or(lockstep ? std::numeric_limits<int>::max() : 600);
+    bool wasInRace = false;
+    bool sawRace = false;
+    if (!window) {
+        // Headless, a race that cannot be built ends the run (in a window the game goes back to
+        // the lobby).
+        RaceScene::onBuildFailed = [&raceFailed](const std::string&) {
+            raceFailed = true;
+            engine::Application::quit();
+        };
+    }
+    UIRaceSceneStandIn::onTable = [](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) std::cout << line << "\n";
+    };
     SceneFlowFrame last = observeSceneFlow();
     std::cout << "frame 0: " << last.describe() << "\n";
     // Called after each frame; false once a headless run is through.
-    const auto watch = [&frames, &finished, &last, &cloud, window, lockstep] {
+    const auto watch = [&frames, &finished, &last, &cloud, window, lockstep, &raceEntry, autopilot, &isAutopilotSet, &raceFailed,
+                        &maxFrames, &wasInRace, &sawRace, &options] {
         const SceneFlowFrame now = observeSceneFlow();
         if (!(now == last)) std::cout << "frame " << frames << ": " << now.describe() << "\n";
         last = now;
         KorvaneHelper::SceneHelper* scenes = KorvaneHelper::SceneHelper::instance();
-        if (!finished && scenes && !scenes->isLoading() && !now.isLoadingScreenUp && scenes->isOldScene("Start") &&
-            !scenes->isCurrentScene("Start")) {
+        // The settings are loaded by the time the start scene is up.
+        if (!isAutopilotSet && now.scene == "Start") {
+            isAutopilotSet = true;
+            RaceEntry::applyAutopilot(autopilot);
+        }
+        const bool inRace = now.additiveScene == GameSceneName::Race;
+        if (inRace && !wasInRace && !options.frames && !lockstep) maxFrames = frames + kRaceFrames;
+        wasInRace = inRace;
+        if (raceEntry) {
+            raceEntry->onFrame(now);
+            if (raceEntry->isFailed() && !raceFailed) {
+                raceFailed = true;
+                engine::Application::quit();
+            }
+        }
+        if (inRace) sawRace = true;
+        // A run that enters a race is through once the race has led back to the lobby; any other
+        // once the scene after the start scene is up.
+        const bool isSceneUp = scenes && !scenes->isLoading() && !now.isLoadingScreenUp && !scenes->isCurrentScene("Start");
+        const bool isThrough = raceEntry ? raceEntry->isDone()
+                                         : (sawRace ? !inRace && now.scene == "Lobby" : scenes && scenes->isOldScene("Start") && !inRace);
+        if (!finished && isThrough && isSceneUp) {
             finished = true;
             if (cloud) {
                 cloud->start();
@@ -333,13 +401,12 @@ int main(int argc, char** argv) {
     };
 
     if (window) {
-        const int maxFrames = options.frames.value_or(std::numeric_limits<int>::max());
-        frames = static_cast<int>(runtime.runRealtime([&frames, maxFrames, &watch] {
+        const int windowFrames = options.frames.value_or(std::numeric_limits<int>::max());
+        frames = static_cast<int>(runtime.runRealtime([&frames, windowFrames, &watch] {
             if (frames > 0) watch();
-            return frames++ < maxFrames;
+            return frames++ < windowFrames;
         }));
     } else {
-        const int maxFrames = options.frames.value_or(lockstep ? std::numeric_limits<int>::max() : 600);
         const float dt = 1.0f / 30.0f;
         while (!engine::Application::isQuitRequested()) {
             // A cloud operation waits on the games service's worker: its answer is waited for
@@ -383,10 +450,10 @@ int main(int argc, char** argv) {
         if (captured) engine::Log::info("kart: the last frame is saved as " + options.capture->string());
     }
     engine::Log::info("kart: " + std::to_string(frames) + " frames run, " + (finished ? "start-up complete" : "start-up not complete"));
-    if (!finished && !failed && !linkFailed) {
+    if (!finished && !failed && !linkFailed && !raceFailed) {
         engine::Log::error("kart: the start-up did not finish within " + std::to_string(frames) + (frames == 1 ? " frame" : " frames"));
     }
-    int status = finished && captured && !linkFailed ? kOk : kFailed;
+    int status = finished && captured && !linkFailed && !raceFailed ? kOk : kFailed;
     if (cloud) {
         if (!cloud->isDone()) std::cout << cloud->line() << "\n";
         if (cloud->exitCode() != kOk) status = kFailed;

@@ -7,6 +7,8 @@
 
 #include "game/GameStates.h"
 
+#include "data/RaceEnums.h"
+
 #include "foundation/WorldScene.h"
 
 #include <string>
@@ -45,10 +47,26 @@ public:
     }
 };
 
-// The race's UI root.
+// The race's UI root. The race states call its hooks as they begin and end; each does nothing
+// unless the root has that part.
 class IUIRaceScene {
 public:
     virtual ~IUIRaceScene() = default;
     // Shows or hides the wrong-way road sign.
     virtual void setActiveRoadSignNo(bool isActive) = 0;
+
+    virtual void loadIntroRacerProfiles() {}
+    virtual void destroyIntroProfiles() {}
+    // The race's story window; it pauses game time while open.
+    virtual void openRaceEventWindow(int32_t raceId) { (void)raceId; }
+    // The countdown, whose end posts Racing with the start result (Good without a start game).
+    virtual void beginCountDown() {}
+    virtual void destroyStartRpm() {}
+    virtual void destroyCountDown() {}
+    virtual void beginRacing(eStartRpmResult startRpmResult) { (void)startRpmResult; }
+    virtual void endRacing() {}
+    virtual void beginResult(eRaceResult result) { (void)result; }
+    // The racing HUD: set up for the race, and told the finish.
+    virtual void initializeRacing(int32_t raceId) { (void)raceId; }
+    virtual void beginFinishRacing() {}
 };

@@ -25,6 +25,13 @@ enum class eRaceState : int32_t {
     Reward = 9,
 };
 
+// The race's result, the argument of its Result state.
+enum class eRaceResult : int32_t {
+    Success = 0,
+    Fail = 1,
+    Completed = 2,
+};
+
 // The customisation camera's pivots.
 enum class eCustomCameraType : int32_t {
     Default = 0,
@@ -33,4 +40,5 @@ enum class eCustomCameraType : int32_t {
 
 KH_ENUM_LIST(eCarAssembleState, None, Intro, UIShow);
 KH_ENUM_LIST(eRaceState, None, Intro, Event, CountDown, Racing, Finish, FinishEvent, ResultEvent, Result, Reward);
+KH_ENUM_LIST(eRaceResult, Success, Fail, Completed);
 KH_ENUM_LIST(eCustomCameraType, Default, Wheel);

@@ -57,6 +57,10 @@ public:
     virtual void initializeAds(std::function<void()> callback) = 0;
     // The tutorial UI, when there is none yet.
     virtual void createTutorialHelper() = 0;
+    // Whether no tutorial is running: true until the tutorial UI is made, and again once the
+    // tutorial's race has led back to the lobby.
+    virtual bool isTutorialInactive() const { return !m_isTutorialRunning; }
+    void setTutorialRunning(bool isRunning) { m_isTutorialRunning = isRunning; }
 
     // Runs the answers that are due; called once a frame.
     void pump();
@@ -73,6 +77,7 @@ private:
         std::function<void()> answer;
     };
     std::vector<Pending> m_pending;
+    bool m_isTutorialRunning = false;
 };
 
 // The desktop stand-in: every answer comes on the next frame. The device language, or the
@@ -93,7 +98,7 @@ public:
     bool isAnalyticsInitialized() const override { return m_analyticsReady; }
     void logAnalyticsEvent(const std::string& name) override;
     void initializeAds(std::function<void()> callback) override;
-    void createTutorialHelper() override {}
+    void createTutorialHelper() override { setTutorialRunning(true); }
 
 private:
     bool m_analyticsReady = false;

@@ -1250,6 +1250,21 @@ void checkRacingCars(Checker& c, const GameSettings& settings) {
         if (value >= -kMaxCorrection && value <= kMaxCorrection) return {};
         return fmtNumber(value * 100.0f) + " % is not an addition within -50 to 50 (100 would double the speed)";
     };
+    // The start grid: a race of N cars takes entry N - 1 of startPositions, with N places.
+    const auto& grid = settings.race().startPositions;
+    c.eachRow<RaceRow>(eTable::Race, [&](const RaceRow& race) {
+        if (race.isMulti()) return;
+        int32_t racers = 1 + (race.m_rivalAIBattleId > 0 ? 1 : 0);
+        if (const auto* extras = c.row<ExtraAIGroupRow>(eTable::ExtraAIGroup, race.m_extraAIGroupId))
+            racers += extras->aiBattleIdCount();
+        const bool covered = static_cast<size_t>(racers) <= grid.size() &&
+                             grid[static_cast<size_t>(racers - 1)].LanePositions.size() >= static_cast<size_t>(racers);
+        if (!covered) {
+            c.add(eTable::Race, race.id(), {},
+                  std::to_string(racers) + " racers, but GameSettings' startPositions has no grid of " + std::to_string(racers) +
+                      " places (" + std::to_string(grid.size()) + " entries)");
+        }
+    });
     c.eachRow<AIBattleRankRow>(eTable::AIBattleRank, [&](const AIBattleRankRow& row) {
         if (std::string p = fractionProblem(row.statsSpeedAIPercent()); !p.empty())
             c.add(eTable::AIBattleRank, row.id(), "m_statsSpeedAIPercent", p);

@@ -177,7 +177,9 @@ constexpr const char* kFixtureSettings = R"({"m_race": {"formula": {
     "acceleration": {"accelerationCurve": [{"time": 0, "value": 0.25, "inTangent": 0, "outTangent": 0},
                                            {"time": 1, "value": 1, "inTangent": 0, "outTangent": 0}],
                      "gradeAccelerations": [{"maxCarGrade": 3, "acceleration": 0.9}]},
-    "maxSpeed": {"realMaxSpeedWeight": 0.25}}}})";
+    "maxSpeed": {"realMaxSpeedWeight": 0.25}},
+    "startPositions": [{"LanePositions": [{"laneRatioX": 0, "offsetY": 0}]},
+                       {"LanePositions": [{"laneRatioX": -0.5, "offsetY": 0}, {"laneRatioX": 0.5, "offsetY": 0}]}]}})";
 
 class ContentCheckTest : public data_tests::DataTableTest {
 protected:
@@ -397,6 +399,11 @@ TEST_F(ContentCheckTest, RacingCarTuningThatCannotRaceIsAProblem) {
             ASSERT_TRUE(replaceLine(tables[k.table], k.lineStart, k.replacement));
         }
         settings = k.settings;
+        // Each case's settings with the fixture's start grid.
+        if (const size_t race = settings.find(R"({"m_race": {)"); race != std::string::npos) {
+            settings.insert(race + 12, R"("startPositions": [{"LanePositions": [{"laneRatioX": 0, "offsetY": 0}]},
+                {"LanePositions": [{"laneRatioX": -0.5, "offsetY": 0}, {"laneRatioX": 0.5, "offsetY": 0}]}], )");
+        }
         EXPECT_EQ(check(tables), k.problems);
     }
 }
@@ -427,6 +434,20 @@ TEST_F(ContentCheckTest, AHeaderWithAColumnTheRowClassDoesNotReadIsAProblem) {
                   "Mission: the header names 4 columns, the row class reads 3: a column it does not read shifts every "
                   "later one",
                   "Mission 1: line 2 has 4 cells, the row class reads 3: a cell too many shifts every later one"}));
+}
+
+TEST_F(ContentCheckTest, ARaceWithMoreCarsThanTheStartGridIsAProblem) {
+    // The grid lists one place only: race 1's player and rival need a grid of two.
+    settings = std::string(kFixtureSettings);
+    const std::string two = R"(,
+                       {"LanePositions": [{"laneRatioX": -0.5, "offsetY": 0}, {"laneRatioX": 0.5, "offsetY": 0}]}])";
+    const size_t at = settings.find(two);
+    ASSERT_NE(at, std::string::npos);
+    settings.replace(at, two.size(), "]");
+    const std::vector<std::string> problems = check(fixture());
+    EXPECT_NE(std::find(problems.begin(), problems.end(),
+                        "Race 1: 2 racers, but GameSettings' startPositions has no grid of 2 places (1 entries)"),
+              problems.end());
 }
 
 TEST_F(ContentCheckTest, ShippedDebugSwitchesMustBeOff) {

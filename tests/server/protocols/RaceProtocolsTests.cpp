@@ -33,11 +33,11 @@ TEST_F(RaceTest, CampaignConversation) {
     ASSERT_TRUE(started && started->isSuccess() && started->m_enemyCars);
     EXPECT_EQ(started->m_raceId, kCampaignRace);
     EXPECT_EQ(started->m_playerCar, car);
-    // Rival AI 1001 (car 101), then extra group 1: AI 1110, 1111, 1112 (cars 102, 101, 103).
+    // Rival AI 1001 (car 101), then extra group 1: AI 1110 to 1115 (cars 102, 101, 103, 103, 104, 101).
     const auto& enemies = *started->m_enemyCars;
-    ASSERT_EQ(enemies.size(), 4u);
+    ASSERT_EQ(enemies.size(), 7u);
     EXPECT_EQ(enemies[0].localCar->carType(), eLocalCar::Rival);
-    const std::vector<int32_t> carIds{101, 102, 101, 103};
+    const std::vector<int32_t> carIds{101, 102, 101, 103, 103, 104, 101};
     std::set<int32_t> bots;
     for (size_t i = 0; i < enemies.size(); ++i) {
         EXPECT_EQ(enemies[i].localCar->id(), carIds[i]) << i;
@@ -47,8 +47,8 @@ TEST_F(RaceTest, CampaignConversation) {
         EXPECT_GT(enemies[i].botId, 0);
         bots.insert(enemies[i].botId);
     }
-    EXPECT_EQ(bots.size(), 4u) << "distinct bots";
-    ASSERT_EQ(race().enemyCars().size(), 4u);
+    EXPECT_EQ(bots.size(), 7u) << "distinct bots";
+    ASSERT_EQ(race().enemyCars().size(), 7u);
     EXPECT_EQ(race().campaignPlayCount(), 1);
 
     // The player first, the rival second, two extras with equal times.
