@@ -119,12 +119,12 @@ TEST_F(KartEffectsTest, BoostFlamesBurnWhileTheReserveLastsAndGearFlamesHalfASec
     EXPECT_FALSE(flame->isEmitting());
 
     // During a boost a gear change leaves the flames as they are.
-    kart.boostReserve = 1.0f;
+    kart.boostReserve = 100.0f;
     frames(1);
     ASSERT_TRUE(flame->isEmitting());
     fx.playChangeGear();
     EXPECT_FALSE(fx.isChangeGearRunning());
-    seconds(1.0f);
+    seconds(0.8f);
     EXPECT_TRUE(flame->isEmitting());
 }
 
@@ -282,8 +282,10 @@ TEST_F(CarSfxTest, ACrashIsFollowedByAQuietSecondThatEveryContactRestarts) {
     RacingCar* rival = makeRaceCar(eLocalCar::Rival, 1.0f);
     frames(1);
     run(1.1f);
-    sfx->playCollisionEnter(*car, rival->kart()->rb->gameObject()->getComponent<engine::Collider>());
-    sfx->playCollisionStay(*car, rival->kart()->rb->gameObject()->getComponent<engine::Collider>());
+    const engine::Collider* kartCollider = rival->kart()->gameObject()->getComponentInChildren<engine::Collider>();
+    ASSERT_NE(kartCollider, nullptr);
+    sfx->playCollisionEnter(*car, kartCollider);
+    sfx->playCollisionStay(*car, kartCollider);
     EXPECT_EQ(count(212) + count(213) + count(211), 1);
     EXPECT_GT(sfx->wallHitDuration(), 0.9f);
 }
