@@ -94,14 +94,18 @@ bool CarSfxRpmSimulator::update(float speed, float maxSpeed) {
 // ---- car sound
 
 CarSfx::CarSfx() {
-    m_player.play = [](eSfxRace id) {
-        if (auto* sound = KorvaneHelper::SoundHelper::instance()) sound->playSingle(static_cast<int32_t>(id), false);
+    // Through the sound service when there is one (tools and tests may run without).
+    auto service = []() -> KorvaneHelper::SoundHelper* {
+        return KorvaneHelper::SoundHelper::isNullInstance() ? nullptr : KorvaneHelper::SoundHelper::instance();
     };
-    m_player.stop = [](eSfxRace id, bool fade) {
-        if (auto* sound = KorvaneHelper::SoundHelper::instance()) sound->stop(static_cast<int32_t>(id), fade);
+    m_player.play = [service](eSfxRace id) {
+        if (auto* sound = service()) sound->playSingle(static_cast<int32_t>(id), false);
     };
-    m_player.isPlaying = [](eSfxRace id) {
-        auto* sound = KorvaneHelper::SoundHelper::instance();
+    m_player.stop = [service](eSfxRace id, bool fade) {
+        if (auto* sound = service()) sound->stop(static_cast<int32_t>(id), fade);
+    };
+    m_player.isPlaying = [service](eSfxRace id) {
+        auto* sound = service();
         return sound && sound->isPlaying(static_cast<int32_t>(id));
     };
 }
