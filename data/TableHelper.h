@@ -61,6 +61,12 @@ public:
         m_tables.emplace(k, std::move(table));
     }
 
+    // Whether a table is registered under the key (no log either way).
+    template <TableKey K>
+    bool hasTable(K key) const {
+        return m_tables.contains(static_cast<int32_t>(key));
+    }
+
     // The table under the key as a B; none when it is of another class. Asserts "Invalid key
     // KEY"; an unregistered key logs "Failed getTable(), KEY is not found" and gives none.
     template <class B = ITable, TableKey K>

@@ -71,6 +71,44 @@ void AudioMixer::advanceVoice(detail::AudioVoice& voice, double frames, bool loo
     }
 }
 
+void AudioMixer::renderSynth(float* out, int32_t frames, int32_t channels, int32_t frequency, float gain, detail::EngineSynthState& e) {
+    if (!e.active || frequency <= 0 || frames <= 0) return;
+    constexpr double kTwoPi = 6.283185307179586;
+    const float fs = static_cast<float>(frequency);
+    if (e.glideFrom != e.targetRpm) {
+        // A new target: glide there over 10 ms.
+        e.glideStep = std::abs(e.targetRpm - e.rpm) / (0.010f * fs);
+        e.glideFrom = e.targetRpm;
+    }
+    const float g = gain * e.masterVolume;
+    // The noise's low-pass: a one-pole at about 1.5 kHz.
+    const float lowAlpha = 1.0f - std::exp(-6.2831853f * 1500.0f / fs);
+    for (int32_t f = 0; f < frames; ++f) {
+        if (e.rpm != e.targetRpm) {
+            const float d = e.targetRpm - e.rpm;
+            e.rpm = std::abs(d) <= e.glideStep ? e.targetRpm : e.rpm + (d > 0.0f ? e.glideStep : -e.glideStep);
+        }
+        e.phase += static_cast<double>(e.frequencyAt(e.rpm)) / fs;
+        e.phase -= std::floor(e.phase);
+        if (!out) continue;
+        float s = 0.0f;
+        for (int32_t k = 0; k < detail::EngineSynthState::kMaxHarmonics; ++k) {
+            if (e.harmonics[k] != 0.0f) s += e.harmonics[k] * static_cast<float>(std::sin(kTwoPi * (k + 1) * e.phase));
+        }
+        if (e.noise != 0.0f) {
+            e.noiseState ^= e.noiseState << 13;
+            e.noiseState ^= e.noiseState >> 17;
+            e.noiseState ^= e.noiseState << 5;
+            const float white = static_cast<float>(e.noiseState) / 2147483648.0f - 1.0f;
+            e.noiseLow += (white - e.noiseLow) * lowAlpha;
+            s += e.noise * e.noiseLow;
+        }
+        s *= g;
+        float* o = out + static_cast<ptrdiff_t>(f) * channels;
+        for (int32_t c = 0; c < channels; ++c) o[c] += s;
+    }
+}
+
 void AudioMixer::mix(float* out, int32_t frames, int32_t channels, int32_t frequency,
                      std::span<detail::SourcePlayback* const> sources, const AudioListenerState& listener) {
     if (frames <= 0 || channels <= 0) return;
@@ -80,6 +118,7 @@ void AudioMixer::mix(float* out, int32_t frames, int32_t channels, int32_t frequ
     for (detail::SourcePlayback* s : sources) {
         if (!s || s->paused) continue;
         const float gain = listener.volume * s->volume;
+        if (s->synth) renderSynth(out, frames, channels, frequency, gain, *s->synth);
         if (s->main.active && s->main.clip) {
             const double step = static_cast<double>(s->pitch) * s->main.clip->frequency() / frequency;
             mixVoice(out, frames, channels, step, gain, s->main, s->loop);
@@ -97,6 +136,11 @@ void AudioMixer::advance(std::span<detail::SourcePlayback* const> sources, doubl
     if (listener.paused || seconds <= 0.0) return;
     for (detail::SourcePlayback* s : sources) {
         if (!s || s->paused) continue;
+        if (s->synth) {
+            // The engine voice moves on as if rendered at 48 kHz.
+            const auto frames = static_cast<int32_t>(std::lround(seconds * 48000.0));
+            renderSynth(nullptr, frames, 1, 48000, 0.0f, *s->synth);
+        }
         if (s->main.active && s->main.clip) {
             advanceVoice(s->main, seconds * s->pitch * s->main.clip->frequency(), s->loop);
         }

@@ -16,6 +16,30 @@ class AudioClip;
 
 namespace detail {
 
+// An engine-sound voice: a fundamental from the rpm with its harmonics and a little noise.
+// The main thread sets the first block under the audio lock; the mixer owns the rest.
+struct EngineSynthState {
+    static constexpr int32_t kMaxHarmonics = 8;
+    float targetRpm = 0.0f;
+    float rpmLimit = 8000.0f;
+    float pitchMultiplier = 0.5f;
+    float masterVolume = 0.5f;
+    int32_t cylinders = 4;
+    float harmonics[kMaxHarmonics] = {1.0f};  // amplitude of harmonic k + 1
+    float noise = 0.0f;                       // amplitude of the low-passed noise
+    bool active = false;
+    // The mixer's: the glided rpm, the phase in cycles of the fundamental, the glide step.
+    float rpm = 0.0f;
+    float glideFrom = -1.0f;  // the target the current glide heads for (-1: none yet)
+    float glideStep = 0.0f;   // rpm per output frame
+    double phase = 0.0;
+    uint32_t noiseState = 0x1234567u;
+    float noiseLow = 0.0f;
+
+    // The fundamental in Hz for an rpm.
+    float frequencyAt(float r) const { return r / 60.0f * static_cast<float>(cylinders) / 2.0f * 2.0f * pitchMultiplier; }
+};
+
 struct AudioVoice {
     std::shared_ptr<AudioClip> clip;
     double position = 0.0;  // in frames of the clip
@@ -31,6 +55,7 @@ struct SourcePlayback {
     float pitch = 1.0f;
     bool loop = false;
     bool paused = false;
+    EngineSynthState* synth = nullptr;  // an engine-sound source: rendered instead of a clip
 };
 
 }  // namespace detail
@@ -57,6 +82,10 @@ public:
 
     // Drops the one-shots that have ended (on the main thread, under the audio lock, so that a
     // clip's last reference is never let go on the mixing thread).
+    // Renders (adds) `frames` frames of an engine-sound voice at `gain`, moving its rpm glide
+    // and phase on; with `out` null only moves them on.
+    static void renderSynth(float* out, int32_t frames, int32_t channels, int32_t frequency, float gain, detail::EngineSynthState& synth);
+
     static void removeFinishedOneShots(std::span<detail::SourcePlayback* const> sources);
 };
 

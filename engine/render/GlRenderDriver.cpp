@@ -502,7 +502,7 @@ void GlRenderDriver::execute(const RenderList& list) {
         for (const DrawItem& d : list.draws(pass)) {
             if (d.transparent) {
                 glEnable(GL_BLEND);
-                const bool additive = d.material && d.material->blendMode == BlendMode::Additive;
+                const bool additive = d.additive || (d.material && d.material->blendMode == BlendMode::Additive);
                 glBlendFuncSeparate(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
             } else {

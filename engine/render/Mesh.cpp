@@ -45,6 +45,11 @@ void Mesh::setUv(std::vector<Vector2> uv) { m_uv = std::move(uv); touch(); }
 void Mesh::setColors(std::vector<Color> colors) { m_colors = std::move(colors); touch(); }
 void Mesh::setTriangles(std::vector<uint32_t> triangles) { m_triangles = std::move(triangles); touch(); }
 
+void Mesh::assignVertices(std::span<const Vector3> v) { m_vertices.assign(v.begin(), v.end()); touch(); }
+void Mesh::assignUv(std::span<const Vector2> v) { m_uv.assign(v.begin(), v.end()); touch(); }
+void Mesh::assignColors(std::span<const Color> v) { m_colors.assign(v.begin(), v.end()); touch(); }
+void Mesh::assignTriangles(std::span<const uint32_t> v) { m_triangles.assign(v.begin(), v.end()); touch(); }
+
 void Mesh::clear() {
     m_vertices.clear();
     m_normals.clear();
@@ -83,7 +88,9 @@ bool Mesh::checkForDrawing() const {
 
 void Mesh::recalculateNormals() {
     if (!isValid()) return;
-    std::vector<Vector3> normals(m_vertices.size(), Vector3(0.0f));
+    // Into the mesh's own buffer: a mesh rewritten every frame allocates nothing.
+    std::vector<Vector3>& normals = m_normals;
+    normals.assign(m_vertices.size(), Vector3(0.0f));
     for (size_t i = 0; i + 2 < m_triangles.size(); i += 3) {
         const uint32_t a = m_triangles[i], b = m_triangles[i + 1], c = m_triangles[i + 2];
         // Left-handed: a clockwise triangle seen from the front has its normal toward the viewer.
@@ -96,7 +103,6 @@ void Mesh::recalculateNormals() {
         const float len = glm::length(normal);
         normal = len > 0.0f ? normal / len : Vector3(0.0f);
     }
-    m_normals = std::move(normals);
     touch();
 }
 

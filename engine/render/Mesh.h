@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,12 @@ public:
     void setColors(std::vector<Color> colors);
     void setTriangles(std::vector<uint32_t> triangles);
     void clear();
+    // The same, copying into the buffers the mesh already has (no allocation once they are
+    // large enough): for meshes rewritten often.
+    void assignVertices(std::span<const Vector3> vertices);
+    void assignUv(std::span<const Vector2> uv);
+    void assignColors(std::span<const Color> colors);
+    void assignTriangles(std::span<const uint32_t> triangles);
 
     // Smooth normals: each vertex gets the normalised sum of the area-weighted normals of the
     // triangles that use it (clockwise triangles face the viewer, left-handed). Nothing for an

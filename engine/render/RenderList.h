@@ -25,7 +25,7 @@ class Object;
 namespace text { struct AtlasPage; }
 
 // Kinds of draws; new kinds (particles) are added at the end.
-enum class DrawKind : int32_t { Mesh = 0, Sprite, Line, Text3D, Quad2D, Glyphs2D };
+enum class DrawKind : int32_t { Mesh = 0, Sprite, Line, Text3D, Quad2D, Glyphs2D, Particles };
 
 struct DrawVertex {
     Vector3 position{0.0f};
@@ -58,6 +58,8 @@ struct DrawItem {
     uint32_t pointCount = 0;   // lines: the points drawn through (a loop repeats the first)
     bool worldSpace = true;    // lines
     bool loop = false;         // lines
+    bool additive = false;     // particles: added to what is behind
+    uint32_t particleCount = 0;  // particles: the live ones drawn
     std::string text;          // text draws: the text
 };
 

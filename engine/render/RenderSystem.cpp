@@ -8,6 +8,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/UiCanvasRenderer.h"
@@ -287,6 +288,30 @@ void RenderSystem::walkRenderers(const Camera& camera, RenderPass& pass) {
                 verts.push_back(v0);
                 verts.push_back(v2);
                 verts.push_back(v3);
+            }
+            d.vertexCount = static_cast<uint32_t>(verts.size()) - d.firstVertex;
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(r)) {
+            if (ps->particleCount() == 0) continue;
+            DrawItem& d = begin(DrawKind::Particles);
+            d.shader = Shader::find("Sprite");
+            d.texture = &ParticleSystem::softTexture();
+            d.transparent = true;
+            d.additive = ps->blend == ParticleBlend::Additive;
+            d.particleCount = static_cast<uint32_t>(ps->particleCount());
+            d.firstVertex = static_cast<uint32_t>(verts.size());
+            const Vector3 right = glm::normalize(Vector3(viewInverse[0])), up = glm::normalize(Vector3(viewInverse[1]));
+            const Vector3 forward = glm::normalize(Vector3(viewInverse[2]));
+            const bool local = ps->simulationSpace == ParticleSpace::Local;
+            const Particle* all = ps->particles();
+            for (uint32_t i : ps->sortedForDrawing(camPos, forward)) {
+                const Particle& p = all[i];
+                const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+                const Color tint = lerpColor(Color::white(), ps->endTint, t);
+                const Color c(p.color.r * tint.r, p.color.g * tint.g, p.color.b * tint.b, p.color.a * tint.a);
+                const float half = 0.5f * p.size * (1.0f + (ps->endSize - 1.0f) * t);
+                const Vector3 at = local ? Vector3(model * Vector4(p.position, 1.0f)) : p.position;
+                const Vector3 rx = right * half, uy = up * half;
+                pushQuad(verts, at - rx - uy, at + rx - uy, at + rx + uy, at - rx + uy, {0, 0}, {1, 1}, c, c);
             }
             d.vertexCount = static_cast<uint32_t>(verts.size()) - d.firstVertex;
         } else if (auto* tm = dynamic_cast<TextMesh*>(r)) {

@@ -175,6 +175,8 @@ void Car::destroyInput() {
 
 void Car::pushRestore() {
     Entity::pushRestore();
+    // The effects go back to their pools with the car, or each race would add a set.
+    if (CarEffectLoader* loader = m_effectLoader.get()) loader->releaseEffects();
     destroyInput();
     m_reset->stopAllCoroutines(*this);
 }

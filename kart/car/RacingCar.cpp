@@ -7,7 +7,9 @@
 #include "race/track/GameRoadPathTool.h"
 #include "server/GameServer.h"
 #include "server/protocols/RaceProtocols.h"
+#include "data/CarTable.h"
 #include "data/GameSettings.h"
+#include "data/GameTableHelper.h"
 #include "data/eTag.h"
 #include "game/FormulaHelper.h"
 #include "game/GameMsgHelper.h"
@@ -96,9 +98,31 @@ void RacingCar::initializeRace(const RacingCarData& data) {
         Logx::error("MeshCollider is null");
     }
     m_boost.initialize(*this);
+    setUpCarSound();
     initAccelerationSimulator();
     m_raceRecord.initialize();
     GameRoadHelper::setStartNodeTransform(*this, lanePosition(), data.startPositionOffsetY);
+}
+
+void RacingCar::setUpCarSound() {
+    if (CarSfx* old = m_carSfx.get()) engine::destroy(old->gameObject());
+    m_carSfx = nullptr;
+    if (!isPlayer()) return;
+    engine::GameObject* go = engine::GameObject::create("CarSfx", transform());
+    auto* sound = go->addComponent<CarSfx>();
+    const auto& settings = GameSettings::instance().race().racingCar;
+    sound->rpmSimulator().m_rpmCurve = CarSfxRpmSimulator::defaultCurve(settings.idleRpm, settings.maxRpm);
+    // The car table row's type and engine voice; a car without a row sounds as a casual car.
+    int32_t carType = 1, engineSfxId = 30301;
+    GameTableHelper* tables = GameTableHelper::instance();
+    const CarTable* cars = tables && tables->hasTable(eTable::Car) ? tables->getTable<CarTable>(eTable::Car) : nullptr;
+    if (const CarRow* row = cars && cars->existRow(m_localCar->id()) ? cars->getRow<CarRow>(m_localCar->id()) : nullptr) {
+        carType = static_cast<int32_t>(row->carType());
+        engineSfxId = row->engineSfxId();
+    }
+    sound->initialize(*this, carType, engineSfxId);
+    m_carSfx = sound;
+    m_sfx = sound;
 }
 
 void RacingCar::initAccelerationSimulator() {
@@ -202,7 +226,7 @@ engine::Routine RacingCar::coStartSequence(eStartRpmResult startRpmResult) {
     co_await engine::wait::nextFrame();
     if (CarHudImplementor* hud = hudImplementor()) hud->beginRacing();
     co_await engine::wait::nextFrame();
-    // Step 10, the car sound's start-rpm decay, is the car sound's own (not part of its seam yet).
+    if (CarSfx* sound = m_carSfx.get()) sound->beginRacing();
     co_await engine::wait::nextFrame();
     if (m_localCar) m_accelerationSimulator.beginRacing(*this);
     if (IRacingCarRivalIndicator* indicator = rivalIndicator()) indicator->beginRacing();
@@ -226,6 +250,7 @@ void RacingCar::endRacing() {
     if (CarAI* carAI = ai()) carAI->endRacing();
     m_cornerChecker.stopUpdate(*this);
     if (CarHudImplementor* hud = hudImplementor()) hud->endRacing();
+    if (CarSfx* sound = m_carSfx.get()) sound->endRacing();
     m_accelerationSimulator.stopUpdate(*this);
     if (IRacingCarRivalIndicator* indicator = rivalIndicator()) indicator->endRacing();
     m_kartCamera = nullptr;
@@ -265,7 +290,10 @@ void RacingCar::beginResult() {
 
 void RacingCar::carUpdate() {
     Car::carUpdate();
-    if (m_isRacing) m_boost.autoChargeBoost(*this);
+    if (m_isRacing) {
+        m_boost.autoChargeBoost(*this);
+        if (CarSfx* sound = m_carSfx.get()) sound->update(true, true);
+    }
     updateBrakeLight();
 }
 

@@ -18,6 +18,7 @@
 #include "kart/car/RacingCarItemEffectApplyer.h"
 #include "kart/car/RacingCarShaderGraph.h"
 #include "kart/ICarSound.h"
+#include "kart/car/CarSfx.h"
 #include "kart/IRaceCamera.h"
 #include "kart/IRacingCar3DHud.h"
 #include "kart/IWindTrail.h"
@@ -81,6 +82,8 @@ public:
     // The car sound: only on the player's car, null otherwise. Not owned; the sound lives under
     // the car and is forgotten at dispose.
     ICarSound* sfx() const { return m_sfx; }
+    // The player's own car sound in a race (none on other cars).
+    CarSfx* carSfx() const { return m_carSfx.get(); }
     void sfx(ICarSound* sound) { m_sfx = sound; }
     // The boost wind trail: the one given, else the effect loader's (null without either).
     IWindTrail* windTrail() const;
@@ -165,6 +168,8 @@ private:
     RacingCarInput::RacingData m_inputData;
     IRaceCamera* m_kartCamera = nullptr;
     ICarSound* m_sfx = nullptr;
+    engine::Ref<CarSfx> m_carSfx;
+    void setUpCarSound();
     IWindTrail* m_windTrail = nullptr;
     std::vector<engine::Ref<engine::MeshRenderer>> m_boostShaderGraphRenderers;
     engine::Ref<engine::MeshRenderer> m_brakeLight;

@@ -127,6 +127,8 @@ void RacingCar::disposePresentation() {
     if (engine::Component* indicator = m_rivalIndicatorObject.get()) engine::destroy(indicator->gameObject());
     m_rivalIndicatorObject = nullptr;
     m_rivalIndicator = nullptr;
+    if (CarSfx* sound = m_carSfx.get()) engine::destroy(sound->gameObject());
+    m_carSfx = nullptr;
     m_sfx = nullptr;
     m_windTrail = nullptr;
 }

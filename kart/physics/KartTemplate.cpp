@@ -1,4 +1,5 @@
 #include "kart/physics/KartTemplate.h"
+#include "kart/physics/TireMarkMaker.h"
 
 #include "data/eLayer.h"
 #include "engine/physics/Collider.h"
@@ -49,6 +50,11 @@ GameObject* buildDefaultKart(engine::Transform* parent, bool loadPresets) {
         wheel->width = 0.25f;
         wheel->steerAmount = s.front ? 1.0f : 0.0f;
         wheel->driven = !s.front;
+        // Skid marks and smoke: the car's effect loader gives the maker its smoke systems.
+        auto* marks = w->addComponent<TireMarkMaker>();
+        marks->wheel = wheel;
+        marks->wheelType = s.front ? (s.x > 0.0f ? eWheel::FR : eWheel::FL) : (s.x > 0.0f ? eWheel::BR : eWheel::BL);
+        wheel->tireMarkMaker = marks;
     }
 
     root->addComponent<Kart>();

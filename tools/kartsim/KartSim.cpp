@@ -21,7 +21,20 @@
 #include "race/sim/KartRace.h"
 #include "race/sim/harness/RaceHarness.h"
 
+#include "kart/car/CarSfx.h"
+#include "kart/car/KartEffects.h"
 #include "kart/car/RacingCar.h"
+#include "kart/physics/KartWheel.h"
+#include "kart/physics/TireMarkMaker.h"
+#include "data/CarTable.h"
+#include "data/GameTableHelper.h"
+#include "data/AESSettings.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/EngineSoundSynth.h"
+#include "engine/audio/RecordingAudioDriver.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Resources.h"
 #include "kart/physics/Kart.h"
 #include "kart/physics/KartBody.h"
 #include "kart/view/GameKartCamera.h"
@@ -92,6 +105,10 @@ constexpr const char* kUsage =
     "  --capture PATH           writes the last frame as a PNG (needs --camera and a display)\n"
     "  --capture-at T1,T2,... PREFIX\n"
     "                           writes the frame at each game time as PREFIX_<T>.png\n"
+    "  --sound PATH             writes the run's mix (mono, 16-bit, 48 kHz WAV) and prints\n"
+    "                           rpm <r> last: with --race the player's car sound, else kart 1 as\n"
+    "                           car row --car ID through the car sound's rpm simulator and voice\n"
+    "  --car ID                 the car row kart 1 sounds as without --race (default 101)\n"
     "  --help                   print this help\n"
     "Prints one line per kart: kart <n> position <x> <y> <z> velocity <x> <y> <z> speed <s> lap <t>\n"
     "(position and velocity as hex floats, the speed along the kart's forward axis and its best\n"
@@ -147,6 +164,91 @@ std::optional<std::vector<std::pair<float, std::string>>> parseTimes(std::string
     std::sort(times.begin(), times.end());
     return times;
 }
+
+// The effects of a default kart (no effect loader): exhaust, boost flames, the collision
+// burst, and a smoke per wheel and a terrain smoke per driven wheel for its tyre-mark makers.
+void addKartEffects(DrovaneKartPhysics::Kart* kart) {
+    auto effect = [](engine::Transform* parent, const char* look) {
+        auto* ps = engine::GameObject::create(look, parent)->addComponent<engine::ParticleSystem>();
+        ps->loadLook(engine::Resources::assetFolder() / "Effect" / (std::string(look) + ".json"));
+        return ps;
+    };
+    auto* fx = kart->gameObject()->addComponent<KartEffects>();
+    engine::Transform* body = kart->rotator ? kart->rotator : kart->transform();
+    for (float x : {-0.3f, 0.3f}) {
+        engine::ParticleSystem* exhaust = effect(body, "CarExhaustParticle");
+        engine::ParticleSystem* boost = effect(body, "CarBoostParticle");
+        for (engine::ParticleSystem* ps : {exhaust, boost}) {
+            ps->transform()->setLocalPosition({x, 0.35f, -1.05f});
+            ps->transform()->setLocalRotation(engine::eulerToQuaternion({0.0f, 180.0f, 0.0f}));
+        }
+        fx->exhaustParticles.emplace_back(exhaust);
+        fx->boostParticles().particles.emplace_back(boost);
+    }
+    fx->collisionParticles = effect(kart->transform(), "CarCrushParticle");
+    fx->setActiveExhaust(true);
+    kart->collisionStayEvent.AddListener([fx](engine::Vector3 point, engine::Vector3 velocity) { fx->PlayCollisionParticles(point, velocity); });
+    for (DrovaneKartPhysics::KartWheel* w : kart->wheels) {
+        auto* maker = dynamic_cast<DrovaneKartPhysics::TireMarkMaker*>(w->tireMarkMaker);
+        if (!maker) continue;
+        maker->smokeParticle = effect(w->transform(), "CarWheelSmokeParticle");
+        if (w->driven) maker->terrainParticle = effect(w->transform(), "CarWheelSmokeTerrainParticle");
+        maker->beginRacing(kart);
+    }
+}
+
+// --sound: the run's mix, in step with it, and the engine's last rpm.
+struct SoundRun {
+    std::string path;
+    int32_t carId = 101;
+    engine::RecordingAudioDriver* recorder = nullptr;
+    engine::EngineSoundSynth* synth = nullptr;  // without --race: kart 1's engine
+    CarSfxRpmSimulator sim;
+
+    void start() {
+        auto driver = std::make_unique<engine::RecordingAudioDriver>();
+        recorder = driver.get();
+        engine::AudioSystem::instance().setDriver(std::move(driver));
+    }
+    // Kart 1 as the car row's car: its type's gear points and its engine voice.
+    bool startKart(std::string& error) {
+        GameTableHelper& tables = *GameTableHelper::instance();
+        if (!tables.hasTable(eTable::Car)) tables.initialize(AESSettings::instance().table);
+        const CarTable* cars = tables.hasTable(eTable::Car) ? tables.getTable<CarTable>(eTable::Car) : nullptr;
+        const CarRow* row = cars && cars->existRow(carId) ? cars->getRow<CarRow>(carId) : nullptr;
+        if (!row) {
+            error = "car " + std::to_string(carId) + " has no car row";
+            return false;
+        }
+        const engine::EngineVoice* voice = engineVoiceFor(row->engineSfxId());
+        if (!voice) {
+            error = "car " + std::to_string(carId) + ": engine sound " + std::to_string(row->engineSfxId()) + " does not load";
+            return false;
+        }
+        const auto& settings = GameSettings::instance().race().racingCar;
+        synth = engine::GameObject::create("EngineSound")->addComponent<engine::EngineSoundSynth>();
+        synth->setVoice(*voice);
+        synth->setPitchMultiplier(settings.engineSfx.pitchMultiplier);
+        synth->setMasterVolume(settings.engineSfx.masterVolume);
+        synth->setRpmLimit(settings.maxRpm);
+        sim.m_rpmCurve = CarSfxRpmSimulator::defaultCurve(settings.idleRpm, settings.maxRpm);
+        sim.initialize(static_cast<int32_t>(row->carType()));
+        synth->setRpm(sim.rpm());
+        return true;
+    }
+    void step(const DrovaneKartPhysics::Kart& kart) {
+        if (!synth) return;
+        sim.update(kart.getSpeed(), kart.maxSpeed);
+        synth->setRpm(sim.rpm());
+    }
+    // Writes the file and gives the "rpm" line; false when the file could not be written.
+    bool finish(float rpm, std::string& line) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "rpm %.1f\n", static_cast<double>(rpm));
+        line = text;
+        return recorder && recorder->writeWav(path);
+    }
+};
 
 // What --camera, --size and the captures ask for.
 struct CameraOptions {
@@ -223,6 +325,7 @@ int main(int argc, char** argv) {
     std::optional<float> givenSeconds;
     float seconds = 60.0f;
     CameraOptions cameraOptions;
+    SoundRun soundRun;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -320,6 +423,13 @@ int main(int argc, char** argv) {
             const auto a = parseFloat(value);
             if (!a || *a < 0.0f || *a > 1.0f) return usageError(bad + " (0 to 1)");
             (arg == "--throttle" ? options.throttle : options.brake) = *a;
+        } else if (arg == "--sound") {
+            if (value.empty()) return usageError(bad);
+            soundRun.path = std::string(value);
+        } else if (arg == "--car") {
+            const auto n = parseInt<int32_t>(value);
+            if (!n || *n <= 0) return usageError(bad + " (a car id above 0)");
+            soundRun.carId = *n;
         } else if (arg == "--steer") {
             const auto s = parseFloat(value);
             if (!s || *s < -1.0f || *s > 1.0f) return usageError(bad + " (-1 to 1)");
@@ -363,6 +473,7 @@ int main(int argc, char** argv) {
             return kFailed;
         }
         if (GameKartCamera* camera = harness.camera()) cameraRun.watch(camera, harness.player()->kart());
+        if (!soundRun.path.empty()) soundRun.start();
         // RaceHarness::run, with the captures after each frame.
         const auto n = static_cast<int64_t>(std::llround(static_cast<double>(givenSeconds.value_or(300.0f)) / dt));
         for (int64_t i = 0; i < n && !harness.isDone(); ++i) {
@@ -371,12 +482,19 @@ int main(int argc, char** argv) {
         }
         const bool done = harness.isDone();
         captured = cameraRun.finish() && captured;
-        std::cout << harness.report() << cameraRun.line();
+        std::string rpmLine;
+        bool sounded = true;
+        if (!soundRun.path.empty()) {
+            const CarSfx* sound = harness.player() ? harness.player()->carSfx() : nullptr;
+            const float rpm = sound && sound->engine() ? sound->engine()->rpm() : 0.0f;
+            sounded = soundRun.finish(rpm, rpmLine);
+        }
+        std::cout << harness.report() << cameraRun.line() << rpmLine;
         std::cout.flush();
         if (!done) std::cerr << "kartsim: the race did not end within the time limit\n";
         // The race's objects and routines go before the harness does.
         engine::Runtime::instance().reset();
-        return done && captured && std::cout ? kOk : kFailed;
+        return done && captured && sounded && std::cout ? kOk : kFailed;
     }
     KartRace race;
     std::string error;
@@ -391,11 +509,19 @@ int main(int argc, char** argv) {
             DrovaneKartPhysics::KartBody::build(race.karts()[k]->gameObject(), DrovaneKartPhysics::KartBody::colorOfKart(static_cast<int32_t>(k)));
         }
         PresentationRandom::seed(options.seed);
+        for (DrovaneKartPhysics::Kart* kart : race.karts()) addKartEffects(kart);
         camera = buildRaceCameraRig()->getComponent<GameKartCamera>();
         camera->Initialize(first);
         camera->setCountDownData();
         camera->beginRacing();
         cameraRun.watch(camera, first);
+    }
+    if (!soundRun.path.empty()) {
+        soundRun.start();
+        if (!soundRun.startKart(error)) {
+            std::cerr << "kartsim: " << error << "\n";
+            return kFailed;
+        }
     }
     const auto n = static_cast<int64_t>(std::llround(static_cast<double>(seconds) / dt));
     bool boosting = false;
@@ -405,12 +531,15 @@ int main(int argc, char** argv) {
             boosting = !boosting;
             camera->setBoosterEffect(boosting, nullptr);
         }
+        soundRun.step(*first);
         race.step();
         captured = cameraRun.afterFrame(static_cast<float>(race.steps()) * dt) && captured;
     }
     captured = cameraRun.finish() && captured;
-    std::cout << race.report() << cameraRun.line();
+    std::string rpmLine;
+    const bool sounded = soundRun.path.empty() || soundRun.finish(soundRun.synth ? soundRun.synth->rpm() : 0.0f, rpmLine);
+    std::cout << race.report() << cameraRun.line() << rpmLine;
     std::cout.flush();
     engine::Runtime::instance().reset();
-    return captured && std::cout ? kOk : kFailed;
+    return captured && sounded && std::cout ? kOk : kFailed;
 }

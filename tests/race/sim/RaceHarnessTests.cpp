@@ -11,6 +11,10 @@
 #include "tests/support/EngineTest.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <unistd.h>
+#include <fstream>
+#include <filesystem>
 
 #include <algorithm>
 #include <array>
@@ -160,6 +164,35 @@ TEST_F(RaceHarnessTest, KartsimPrintsTheSameKartsWithTheCameraAndThenWhereItLook
     status1 = -1;
     runKartsim("--karts 2 --capture shot.png", status1);
     EXPECT_NE(status1, 0) << "a capture needs the camera";
+}
+
+TEST_F(RaceHarnessTest, KartsimSoundWritesTheMixInStepWithTheRunAndChangesNoKart) {
+    const auto wav = std::filesystem::temp_directory_path() / ("kartsim-sound-" + std::to_string(::getpid()) + ".wav");
+    int status1 = -1;
+    int status2 = -1;
+    const std::string plain = runKartsim("--karts 8 --seed 7 --seconds 20", status1);
+    const std::string heard = runKartsim("--karts 8 --seed 7 --seconds 20 --camera --sound " + wav.string(), status2);
+    EXPECT_EQ(status1, 0);
+    EXPECT_EQ(status2, 0);
+    ASSERT_EQ(heard.rfind(plain, 0), 0u) << "identical kart lines and hash first";
+    const std::string last = heard.substr(heard.rfind("rpm "));
+    float rpm = 0.0f;
+    ASSERT_EQ(std::sscanf(last.c_str(), "rpm %f", &rpm), 1) << last;
+    EXPECT_GT(rpm, 900.0f);
+    EXPECT_LE(rpm, 8000.0f);
+    // Mono 16-bit at 48 kHz, 20 s of it.
+    std::ifstream in(wav, std::ios::binary);
+    ASSERT_TRUE(in);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u);
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(u32(24), 48000u);
+    EXPECT_EQ(bytes[22], 1) << "mono";
+    EXPECT_NEAR(static_cast<double>(u32(40)) / 2.0, 20.0 * 48000.0, 48000.0 * 0.05);
+    std::filesystem::remove(wav);
 }
 
 TEST_F(RaceHarnessTest, KartsimFailsWhenTheRaceDoesNotEndInTime) {

@@ -1,4 +1,4 @@
-#include "kart/view/PresentationRandom.h"
+#include "kart/physics/PresentationRandom.h"
 
 engine::RandomStream& PresentationRandom::stream() {
     static engine::RandomStream generator(0);
