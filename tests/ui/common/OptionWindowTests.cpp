@@ -51,6 +51,7 @@ protected:
     }
     // Taps the current box's button ("Ok", "Cancel" or "Center").
     bool tapBox(const std::string& button) {
+        settle();  // its opening motion holds a blocker
         UIMsgBox* box = ui->getCurrentWindow<UIMsgBox>();
         if (!box) return false;
         engine::GameObject* go = button == "Ok" ? box->m_ok.get() : button == "Cancel" ? box->m_cancel.get() : box->m_center.get();
@@ -103,6 +104,7 @@ TEST_F(OptionWindowTest, EachControlStoresItsOption) {
     ASSERT_TRUE(tap(window->m_bgm->gameObject()));
     EXPECT_FALSE(KorvaneHelper::OptionHelper::instance()->isBgmOn());
     ASSERT_TRUE(tap(window->m_sfx->gameObject()));
+    EXPECT_FALSE(window->m_sfx->isOn()) << pathTo(window->m_sfx->gameObject());
     EXPECT_FALSE(KorvaneHelper::OptionHelper::instance()->isSfxOn());
 
     ASSERT_TRUE(tapControl(window, "SpeedUnit/Toggle1"));
@@ -113,7 +115,12 @@ TEST_F(OptionWindowTest, EachControlStoresItsOption) {
 
     ASSERT_TRUE(tapControl(window, "Help"));
     ASSERT_TRUE(tapControl(window, "TutorialYoutube"));
-    EXPECT_EQ(links, (std::vector<std::string>{GameSettings::instance().app().privacyUrl, GameSettings::instance().game().getTutorialYoutubeUrl()}));
+    // The shipped settings' links (an empty one opens nothing).
+    std::vector<std::string> expected;
+    for (const std::string& url : {GameSettings::instance().app().privacyUrl, GameSettings::instance().game().getTutorialYoutubeUrl()}) {
+        if (!url.empty()) expected.push_back(url);
+    }
+    EXPECT_EQ(links, expected);
 }
 
 TEST_F(OptionWindowTest, SoundOffInARaceSwitchesTheCarsUnlessThePauseMenuIsOpen) {
@@ -273,6 +280,7 @@ TEST_F(OptionWindowTest, SaveSucceedsFailsAndSignsInFirst) {
     // Success: the saved time again, then the box whose button closes the window.
     ASSERT_TRUE(tapControl(window, "Save"));
     ASSERT_TRUE(tapBox("Ok"));
+    ASSERT_EQ(cloudCalls.saves.size(), 2u);
     cloudCalls.saves[1](KorvaneHelper::SocialCloud::eResult::SUCCESS);
     ASSERT_EQ(cloudCalls.times.size(), 1u);
     cloudCalls.times[0](std::string("Dec 05, 2026(8:04:09)"));
@@ -324,6 +332,7 @@ TEST_F(OptionWindowTest, ALoadedSaveRestartsTheGameOnTheFrameAfterTheRestartWind
         ASSERT_TRUE(tapBox("Center"));
         ASSERT_TRUE(tapControl(window, "Load"));
         ASSERT_TRUE(tapBox("Ok"));
+        ASSERT_EQ(cloudCalls.loads.size(), 2u);
         cloudCalls.loads[1](KorvaneHelper::SocialCloud::eResult::SUCCESS);
         settle();
         ASSERT_EQ(boxBody(), StringHelper::get("system_data_load_ok"));

@@ -231,6 +231,7 @@ TEST_F(SmallWidgetTest, ThePlayersBarFromTheServerOnTheBusAndWithoutAMaximum) {
     EXPECT_EQ(bar->level(), 2);
     EXPECT_FLOAT_EQ(bar->m_exp[0]->curValue(), 30.0f);
     // Past the last level (no row, maximum 0) the bar shows the final value.
+    bar->setImmediately(LevelExp(21, 10), 0);
     ui->sendMessage(static_cast<int32_t>(eUIMessage::AddUserExp), KorvaneHelper::Args{std::make_shared<LevelExp>(21, 50)});
     settle();
     EXPECT_EQ(bar->level(), 21);

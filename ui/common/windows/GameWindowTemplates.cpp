@@ -216,13 +216,17 @@ void buildOptionWindow(GameObject& root) {
     });
     window->m_graphicQualityGroup = quality;
     words("BgmLabel", content, {110.0f, 22.0f}, {labelX, 40.0f}, 12, "Music", rowInk, engine::TextAnchor::MiddleLeft);
-    auto* bgm = at(KorvaneHelper::buildToggle(content, {70.0f, 24.0f}), {controlX - 35.0f, 40.0f})->getComponent<KorvaneHelper::UIToggleButton>();
+    GameObject* bgmGo = at(KorvaneHelper::buildToggle(content, {70.0f, 24.0f}), {controlX - 35.0f, 40.0f});
+    bgmGo->setName("Bgm");
+    auto* bgm = bgmGo->getComponent<KorvaneHelper::UIToggleButton>();
     bgm->m_onClick1.addListener([ref](bool on) {
         if (UIOptionWindow* w = ref.get()) w->onBgm(on);
     });
     window->m_bgm = bgm;
     words("SfxLabel", content, {110.0f, 22.0f}, {labelX, 10.0f}, 12, "Sound", rowInk, engine::TextAnchor::MiddleLeft);
-    auto* sfx = at(KorvaneHelper::buildToggle(content, {70.0f, 24.0f}), {controlX - 35.0f, 10.0f})->getComponent<KorvaneHelper::UIToggleButton>();
+    GameObject* sfxGo = at(KorvaneHelper::buildToggle(content, {70.0f, 24.0f}), {controlX - 35.0f, 10.0f});
+    sfxGo->setName("Sfx");
+    auto* sfx = sfxGo->getComponent<KorvaneHelper::UIToggleButton>();
     sfx->m_onClick1.addListener([ref](bool on) {
         if (UIOptionWindow* w = ref.get()) w->onSfx(on);
     });
