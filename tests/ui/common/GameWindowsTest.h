@@ -136,7 +136,11 @@ protected:
         cars += withIdCardActive(107, 207, false);
         cars += withIdCardActive(108, 209, true);
         cars += withIdCardActive(109, 210, true);
-        return {{"ItemTable", items}, {"CarTable", cars}};
+        // Level 6's reward (10) is a card pack.
+        std::string rewards;
+        std::istringstream lines(repositoryTableRows("Item_RewardTable"));
+        for (std::string line; std::getline(lines, line);) rewards += (line.rfind("10\t", 0) == 0 ? std::string("10\t7001\t1") : line) + "\n";
+        return {{"ItemTable", items}, {"CarTable", cars}, {"Item_RewardTable", rewards}};
     }
 
     void SetUp() override {

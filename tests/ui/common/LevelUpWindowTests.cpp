@@ -122,18 +122,7 @@ TEST_F(LevelUpWindowTest, ALevelWithoutCardsShowsAnEmptyStripAndTheRewardAsUsual
 }
 
 TEST_F(LevelUpWindowTest, TheOpenAnimationSendsTheScrollEventAndACardPackRewardItsToast) {
-    // Find a level whose reward is a card pack, if the tables have one.
-    int32_t cardPackLevel = 0;
-    const PlayerTable* players = GameTableHelper::instance()->getTable<PlayerTable>(eTable::Player);
-    for (const PlayerRow* row : players->toList()) {
-        const ItemRewardTable* rewards = GameTableHelper::instance()->getTable<ItemRewardTable>(eTable::ItemReward);
-        if (row->m_rewardId <= 0 || !rewards->existRow(row->m_rewardId)) continue;
-        const ItemRow* item = item_rows::item(rewards->getRow(row->m_rewardId)->itemId());
-        if (item && item->mainType() == eItem::CardPack) {
-            cardPackLevel = row->m_level;
-            break;
-        }
-    }
+    const int32_t cardPackLevel = 6;  // the fixture's
     UILevelUpWindow* window = open(1);
     ASSERT_NE(window, nullptr);
     settle();
@@ -141,7 +130,6 @@ TEST_F(LevelUpWindowTest, TheOpenAnimationSendsTheScrollEventAndACardPackRewardI
     EXPECT_FLOAT_EQ(alphaOf(window), 1.0f);
     EXPECT_EQ(levelUpSounds(), 1);
     EXPECT_EQ(engine::GameObject::find("UIGameToastMsg"), nullptr);
-    if (cardPackLevel == 0) GTEST_SKIP() << "no level rewards a card pack in these tables";
     window->onClose();
     settle();
     open(cardPackLevel);
