@@ -168,9 +168,9 @@ void BM_GameWindowsSteadyFrame(benchmark::State& state) {
         split->m_items.emplace_back(seg->addComponent<engine::Image>());
     }
     split->setValue(2, 4);
-    engine::Runtime::instance().stepFrames(600, kFrame);  // every motion and the strip's scroll-in done
+    engine::Runtime::instance().stepFrames(300, kFrame);  // every motion and the strip's scroll-in done
     bench::measureFrames(state, kFrame);
 }
-BENCHMARK(BM_GameWindowsSteadyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameWindowsSteadyFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 }  // namespace

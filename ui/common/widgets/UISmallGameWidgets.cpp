@@ -167,7 +167,14 @@ void UISplitGauge::setValue(int32_t value, int32_t maxValue) {
 // ---------------------------------------------------------------- UIGameCoolTime
 
 std::string UIGameCoolTime::getFormat(int32_t d, int32_t h, int32_t m, int32_t s) {
-    if (d > 0) return StringHelper::get("common_day_time", d, h);
+    if (d > 0) {
+        if (d != m_dayTextDays || h != m_dayTextHours) {
+            m_dayText = StringHelper::get("common_day_time", d, h);
+            m_dayTextDays = d;
+            m_dayTextHours = h;
+        }
+        return m_dayText;
+    }
     return UICoolTime::getFormat(d, h, m, s);
 }
 

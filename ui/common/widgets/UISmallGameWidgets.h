@@ -99,6 +99,12 @@ public:
 class UIGameCoolTime : public KorvaneHelper::UICoolTime {
 public:
     std::string getFormat(int32_t d, int32_t h, int32_t m, int32_t s) override;
+
+private:
+    // The day text of the last days and hours: a tick within the same hour formats nothing.
+    int32_t m_dayTextDays = -1;
+    int32_t m_dayTextHours = -1;
+    std::string m_dayText;
 };
 
 class UILightScrollEffect : public engine::Component {
