@@ -84,7 +84,7 @@ struct BadgeCase {
     const char* name;
     std::function<void(BadgeTest&)> state;
     // Which badges show their icon (or, for the upgrade badge, the arrow's status).
-    bool daily, achievementOnly, all, shop, carInfo, carLevelUp, garage, casualType, classicType;
+    bool daily, achievementOnly /* the achievements badge */, all, shop, carInfo, carLevelUp, garage, casualType, classicType;
     eItemStatus arrow;
 };
 
@@ -96,6 +96,7 @@ TEST_P(BadgeTableTest, EachBadgeShowsWhatThePlayerCanDo) {
     const BadgeCase& c = GetParam();
     c.state(*this);
     auto* daily = badge<UIDailyMissionNotification>({eNotification::Mission});
+    auto* achievement = badge<UIAchievementMissionNotification>({eNotification::Mission});
     auto* all = badge<UIAllMissionNotification>({eNotification::Mission});
     auto* shop = badge<UIShopNotification>({eNotification::Shop});
     auto* carInfo = badge<UICarInfoNotification>({eNotification::CarInfo});
@@ -106,6 +107,7 @@ TEST_P(BadgeTableTest, EachBadgeShowsWhatThePlayerCanDo) {
     auto* classic = badge<UIGarageCarTypeNotification>({eNotification::GarageCarType}, [](auto& b) { b.m_carType = eCar::Classic; });
     frame(0.02f);
     EXPECT_EQ(daily->isActive(), c.daily);
+    EXPECT_EQ(achievement->isActive(), c.achievementOnly);
     EXPECT_EQ(all->isActive(), c.all);
     EXPECT_EQ(shop->isActive(), c.shop);
     EXPECT_EQ(carInfo->isActive(), c.carInfo);
