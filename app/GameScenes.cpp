@@ -35,6 +35,7 @@
 #include "ui/common/GameServerUi.h"
 #include "ui/common/GameUIHelper.h"
 #include "ui/common/UIGameScene.h"
+#include "ui/common/badges/UIGameNotifications.h"
 #include "ui/kit/UITemplates.h"
 
 #include "engine/audio/AudioSource.h"
@@ -75,6 +76,7 @@ void buildServices() {
                                        .child(engine::Builder("AndroidBackButton").with<KorvaneHelper::AndroidBackButton>())
                                        .child(engine::Builder("GameServer").with<GameServer>())
                                        .child(engine::Builder("SocialHelper").with<GameSocialHelper>())
+                                       .child(engine::Builder("UIGameNotificationHelper").with<UIGameNotificationHelper>())
                                        .build();
 
     engine::Transform* soundObject = services->transform()->find("SoundHelper");

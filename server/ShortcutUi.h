@@ -25,9 +25,17 @@ class LocalAddItemActor;
 class LocalCar;
 
 
-// The red-dot badge kinds the shortcuts refresh.
+// The red-dot badge kinds (the shortcuts refresh Mission).
 enum class eNotification : int32_t {
     Mission = 0,
+    Shop = 1,
+    CarInfo = 2,
+    CarLevelUp = 3,
+    CarUpgrade = 4,
+    GarageCarType = 5,
+    Garage = 6,
+    DailyRace = 7,
+    Campaign = 8,
 };
 
 class ShortcutUi {

@@ -192,6 +192,28 @@ std::unique_ptr<GlRenderDriver> GlRenderDriver::open(const Options& options, std
     const int version = epoxy_gl_version();
     if (version < 33) return fail("OpenGL " + std::to_string(version / 10) + "." + std::to_string(version % 10) + " is below 3.3");
     driver->m_shaderLevel = version >= 40 ? std::min(45 + (version - 40), 50) : 35;
+    {
+        auto text = [](GLenum what) {
+            const GLubyte* value = glGetString(what);
+            return value ? std::string(reinterpret_cast<const char*>(value)) : std::string();
+        };
+        GraphicsDeviceFacts& facts = driver->m_facts;
+        facts.name = text(GL_RENDERER);
+        facts.type = "OpenGLCore";
+        facts.vendor = text(GL_VENDOR);
+        facts.version = "OpenGL " + text(GL_VERSION);
+        facts.shaderLevel = driver->m_shaderLevel;
+        GLint maxTexture = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+        facts.maxTextureSize = maxTexture;
+        // Video memory only where the driver reports it (kB).
+        GLint kb[4] = {0, 0, 0, 0};
+        if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) glGetIntegerv(0x9047, kb);  // dedicated video memory
+        else if (epoxy_has_gl_extension("GL_ATI_meminfo")) glGetIntegerv(0x87FC, kb);    // free texture memory
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        facts.memorySizeMB = kb[0] / 1024;
+    }
 
     s.mesh.id = link(kMeshVertex, kMeshFragment);
     auto mu = [&](const char* n) { return glGetUniformLocation(s.mesh.id, n); };

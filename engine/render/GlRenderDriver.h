@@ -40,6 +40,9 @@ public:
     void execute(const RenderList& list) override;
     std::shared_ptr<Texture> captureFrame() override;
     int32_t shaderLevel() const override { return m_shaderLevel; }
+    // Read from the context when the window opened; video memory from the NVX or ATI memory
+    // extension when the driver has one, else 0.
+    GraphicsDeviceFacts deviceFacts() const override { return m_facts; }
 
     // Waits until the card has drawn everything.
     void finish();
@@ -54,6 +57,7 @@ private:
     GlRenderDriver();
     std::unique_ptr<State> m_state;
     int32_t m_shaderLevel = 35;
+    GraphicsDeviceFacts m_facts;
 };
 
 }  // namespace engine

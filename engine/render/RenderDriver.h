@@ -2,6 +2,7 @@
 // A render driver executes the frame's draw list. The null driver records it; the OpenGL
 // driver draws it into its window.
 
+#include "engine/render/GraphicsDeviceFacts.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/Texture.h"
 
@@ -22,6 +23,8 @@ public:
     virtual std::shared_ptr<Texture> captureFrame() = 0;
     // The graphics card's shader level (35 for GL 3.3, 45 to 50 for GL 4.x).
     virtual int32_t shaderLevel() const = 0;
+    // The device's facts; by default the null driver's fixed values.
+    virtual GraphicsDeviceFacts deviceFacts() const { return GraphicsDeviceFacts::null(shaderLevel()); }
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "ui/common/GameServerUi.h"
 
+#include "ui/common/badges/UIGameNotifications.h"
+
 #include "ui/common/GameUIHelper.h"
 #include "ui/common/UIGameScene.h"
 #include "ui/common/items/CurrencyValueBroadcaster.h"
@@ -107,7 +109,10 @@ void GameShortcutUi::loadRaceTip(engine::GameObject* parent, int32_t resourceId)
     if (GameUIHelper* ui = GameUIHelper::getInstance()) ui->loadRaceTip(parent, resourceId);
 }
 
-void GameShortcutUi::refreshNotification(eNotification notification) { m_logging.refreshNotification(notification); }
+void GameShortcutUi::refreshNotification(eNotification notification) {
+    m_logging.refreshNotification(notification);
+    if (UIGameNotificationHelper* badges = UIGameNotificationHelper::getInstance()) badges->refresh(notification, {});
+}
 
 bool GameShortcutUi::isTutorialInactive() const { return ITutorialHelper::isInactive(); }
 

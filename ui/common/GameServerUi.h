@@ -3,7 +3,8 @@
 // window queries and closing go by window name, the currency-shop walk switches the lobby or
 // loads it, UI messages go on the facade's bus, the notices, the car-card queue and the race
 // tip open through the facade, the currency displays are set by SetCurrencyItemMsg. Still logged
-// only (their screens come later): the shop tab, the badge refresh and the store page.
+// only (their screens come later): the shop tab and the store page. A badge refresh goes to
+// the game's badge registry (UIGameNotificationHelper) when there is one.
 //
 //   server->setUi(std::make_unique<GameServerUi>());
 //   server->setShortcutUi(std::make_unique<GameShortcutUi>());

@@ -7,7 +7,9 @@
 //   1017 the full-screen fade cover (clear until run);
 //   1089, 1090, 1091 the rpm, steer and drift tips;
 //   1011 the fly-to-counter icon (UIGetThrowItemEventObject);
-//   the item cards and notices (items/ItemCardTemplates.h).
+//   the item cards and notices (items/ItemCardTemplates.h);
+//   the level-up, option, device-information, cloud-data and restart windows
+//   (windows/GameWindowTemplates.h).
 // An id without a path is logged and skipped.
 
 #include "engine/ui/Animator.h"

@@ -1,6 +1,7 @@
 #include "ui/kit/UITemplates.h"
 
 #include "foundation/Tag.h"
+#include "foundation/UIScene.h"
 
 #include "engine/core/Builder.h"
 #include "engine/render/Camera.h"
@@ -193,6 +194,14 @@ engine::GameObject* UISceneTemplate::build() const {
     if (m_msgBoxCanvas) canvasRoot("MsgBoxCanvas", Tag::MsgBoxCanvas, 10, m_msgBoxLayers);
     engine::GameObject* main = canvasRoot("MainCanvas", Tag::MainCanvas, 0, m_mainLayers);
     if (m_root) m_root(*main);
+    // The scene's input block: a clear cover over every layer of the main canvas, hidden until
+    // the scene is blocked (a wait on a platform service).
+    if (UIScene* scene = main->getComponent<UIScene>(); scene && !scene->m_block) {
+        engine::Image* block = image("SceneBlock", main->transform(), {0.0f, 0.0f, 0.0f, 0.0f}, "");
+        stretch(block->gameObject());
+        block->gameObject()->setActive(false);
+        scene->m_block = block->gameObject();
+    }
     return main;
 }
 

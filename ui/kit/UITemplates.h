@@ -136,7 +136,8 @@ private:
 };
 
 // The canvases and camera of a UI scene: "MainCanvas" with its safe-area layers, "MsgBoxCanvas"
-// sorted above it with its own, and "UICamera".
+// sorted above it with its own, and "UICamera". A root that is a UIScene gets "SceneBlock", a
+// clear, hidden cover over the main canvas's layers, as its block.
 class UISceneTemplate {
 public:
     UISceneTemplate& mainLayers(int n) { m_mainLayers = n; return *this; }

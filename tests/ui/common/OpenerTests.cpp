@@ -183,7 +183,7 @@ TEST_F(OpenerTest, AnIdWithoutRowOrTemplateOpensNothing) {
     UIGameWindowData window;
     window.resourceId = kNoRow;
     EXPECT_EQ(ui->openGameWindow(window), nullptr);
-    window.resourceId = static_cast<int32_t>(eResource::UIOptionWindow);  // a row, no template
+    window.resourceId = static_cast<int32_t>(eResource::UIRaceSelectCarWindow);  // a row, no template
     EXPECT_EQ(ui->openGameWindow(window), nullptr);
     UIGamePanelData panel;
     panel.resourceId = kNoRow;
