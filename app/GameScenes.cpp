@@ -11,7 +11,10 @@
 #include "game/GameResourceHelper.h"
 #include "game/GameSoundHelper.h"
 
+#include "services/GameNotificationHelper.h"
 #include "services/GameSocialHelper.h"
+#include "services/GameVibrationHelper.h"
+#include "services/LocalePlugin.h"
 
 #include "server/GameServer.h"
 #include "server/protocols/CarProtocols.h"
@@ -75,6 +78,8 @@ void buildServices() {
                                        .child(engine::Builder("AndroidBackButton").with<KorvaneHelper::AndroidBackButton>())
                                        .child(engine::Builder("GameServer").with<GameServer>())
                                        .child(engine::Builder("SocialHelper").with<GameSocialHelper>())
+                                       .child(engine::Builder("NotificationHelper").with<GameNotificationHelper>())
+                                       .child(engine::Builder("VibrationHelper").with<GameVibrationHelper>())
                                        .build();
 
     engine::Transform* soundObject = services->transform()->find("SoundHelper");
@@ -253,6 +258,11 @@ void registerGameScenes() {
         engine::GameObject* world = engine::Builder("World").with<LocalePlugin>().build();
         LogoScene* logo = world->addComponent<LogoScene>();
         logo->m_localePlugin = world->getComponent<LocalePlugin>();
+        // The languages the game has texts for.
+        using KorvaneHelper::eLanguage;
+        logo->m_localePlugin->m_validLanguages = {eLanguage::Kr, eLanguage::En, eLanguage::Jp, eLanguage::Cn, eLanguage::Tw,
+                                                  eLanguage::Vn, eLanguage::Th, eLanguage::Ru, eLanguage::Id, eLanguage::Es,
+                                                  eLanguage::Pt, eLanguage::De, eLanguage::Tr, eLanguage::Fr, eLanguage::It};
         buildUIRoot<UILogoScene>();
     });
     engine::SceneManager::registerScene(GameSceneName::toString(eScene::Start), [](engine::SceneContext&) { buildRoots<StartScene, UIStartScene>(); });

@@ -130,11 +130,9 @@ engine::Routine InitializeApp::coInitializeLocalePlugin(LocalePlugin* localePlug
     std::shared_ptr<Flags> flags = m_flags;
     auto done = [flags] { flags->locale = true; };
     const KorvaneHelper::eLanguage debugLanguage = DebugSettings::instance().language();
-    if (localePlugin) {
-        localePlugin->initialize(debugLanguage, done);
-    } else {
-        StartUpPlatform::instance().initializeLocale(debugLanguage, done);
-    }
+    // The platform asks the first scene's locale plugin (LocalePlugin::current()).
+    (void)localePlugin;
+    StartUpPlatform::instance().initializeLocale(debugLanguage, done);
     const float since = engine::Time::unscaledTime();
     Flags* f = flags.get();
     auto answered = engine::wait::until([f, since] { return f->locale || isOverBound(since); });
