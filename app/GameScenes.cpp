@@ -12,6 +12,7 @@
 #include "game/GameSoundHelper.h"
 
 #include "services/GameNotificationHelper.h"
+#include "services/GameServerAnalytics.h"
 #include "services/GameSocialHelper.h"
 #include "services/GameVibrationHelper.h"
 #include "services/LocalePlugin.h"
@@ -95,6 +96,8 @@ void buildServices() {
     if (GameServer* server = services->transform()->find("GameServer")->gameObject()->getComponent<GameServer>()) {
         server->setUi(std::make_unique<GameServerUi>());
         server->setShortcutUi(std::make_unique<GameShortcutUi>());
+        server->setAnalytics(std::make_unique<GameServerAnalytics>());
+        GameServerAnalytics::installMissionHook();
     }
 }
 

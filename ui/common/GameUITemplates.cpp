@@ -5,6 +5,7 @@
 #include "ui/common/UIGameGetThrowItemEvent.h"
 #include "ui/common/UIGameMsgBox.h"
 #include "ui/common/UIGameToastMsg.h"
+#include "ui/common/UIPortraitController.h"
 #include "ui/common/UIRaceTip.h"
 #include "ui/common/UIScreenFadeInOut.h"
 #include "ui/common/items/ItemCardTemplates.h"
@@ -193,4 +194,5 @@ void registerGameUITemplates() {
     registAt(eResource::UIRaceDriftTip, tipBuilder("UIRaceDriftTip", "Hold to drift", {0.7f, 0.95f, 0.6f, 1.0f}));
     registerThrowItemTemplate();
     registerItemCardTemplates();
+    registerMoreGamesTemplates();
 }
