@@ -11,6 +11,7 @@
 #include "game/GameResourceHelper.h"
 #include "game/GameSoundHelper.h"
 
+#include "services/CrossAppManager.h"
 #include "services/GameNotificationHelper.h"
 #include "services/GameServerAnalytics.h"
 #include "services/GameSocialHelper.h"
@@ -37,6 +38,7 @@
 #include "foundation/WorldScene.h"
 
 #include "ui/common/GameServerUi.h"
+#include "ui/common/GameServicesUi.h"
 #include "ui/common/GameUIHelper.h"
 #include "ui/common/UIGameScene.h"
 #include "ui/kit/UITemplates.h"
@@ -81,7 +83,9 @@ void buildServices() {
                                        .child(engine::Builder("SocialHelper").with<GameSocialHelper>())
                                        .child(engine::Builder("NotificationHelper").with<GameNotificationHelper>())
                                        .child(engine::Builder("VibrationHelper").with<GameVibrationHelper>())
+                                       .child(engine::Builder("CrossAppManager").with<CrossApp::CrossAppManager>())
                                        .build();
+    ServicesUi::set(std::make_unique<GameServicesUi>());
 
     engine::Transform* soundObject = services->transform()->find("SoundHelper");
     auto* soundHelper = soundObject->gameObject()->getComponent<GameSoundHelper>();

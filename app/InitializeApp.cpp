@@ -18,6 +18,7 @@
 #include "ui/common/GameUITemplates.h"
 #include "ui/kit/UIMsgBox.h"
 
+#include "services/CrossAppManager.h"
 #include "services/SocialCloud.h"
 
 #include "server/GameServer.h"
@@ -153,6 +154,11 @@ bool InitializeApp::initHelpers() {
     if (!AESSettings::isAssetLoaded()) {
         fail(AESSettings::loadFailure());
         return false;
+    }
+    if (!CrossApp::CrossAppManager::isNullInstance()) {
+        CrossApp::CrossAppManager* crossApp = CrossApp::CrossAppManager::instance();
+        crossApp->UrlPrefix = GameSettings::instance().m_app.UrlPrefix;
+        crossApp->InfoFieldId = GameSettings::instance().m_app.InfoFieldId;
     }
     step("crash reporter");
     GameExceptionHelper::instance()->initialize(GameSettings::instance().m_app.helpMailAddress, KorvaneHelper::Crypto::empty());
