@@ -37,7 +37,14 @@ void ThreadedDependencyCheck::answer(int status, Analytics::DependencyCallback c
     });
 }
 
-void DesktopAnalytics::checkDependencies(DependencyCallback callback) { m_check.answer(0, std::move(callback)); }
+void DesktopAnalytics::checkDependencies(DependencyCallback callback) {
+    // Answered on a worker thread, as the device's service does, but waited for here: the
+    // headless game's frames take no real time, and its runs stay the same every time.
+    std::thread worker([callback = std::move(callback)] {
+        if (callback) callback(0);
+    });
+    worker.join();
+}
 
 void DesktopAnalytics::logEvent(const std::string& name, const Parameters& parameters) {
     nlohmann::ordered_json line;

@@ -5,8 +5,8 @@
 //   engine::Analytics::instance().checkDependencies([](int status) { ready = true; });  // any thread
 //   engine::Analytics::instance().logEvent("Tutorial_Loading");
 //
-// DesktopAnalytics answers the check from a worker thread with status 0 and appends one JSON
-// line per event to "analytics.jsonl" in the persistent data folder. RecordingAnalytics keeps
+// DesktopAnalytics answers the check with status 0 from a worker thread that it waits for
+// (the answer is in before the call returns), and appends one JSON line per event to "analytics.jsonl" in the persistent data folder. RecordingAnalytics keeps
 // what was logged and answers the check with a status the test chose, from a worker thread.
 
 #include <functional>
@@ -56,9 +56,6 @@ public:
         logEvent(name, Parameters{{parameterName, parameterValue}});
     }
     void logEvent(const std::string& name, const Parameters& parameters) override;
-
-private:
-    ThreadedDependencyCheck m_check;
 };
 
 class RecordingAnalytics : public Analytics {
