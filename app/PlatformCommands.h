@@ -63,10 +63,14 @@ public:
     bool isOverdue() const;
     // The entries, or "no network"; "more games: no window" when it did not open.
     std::vector<std::string> lines() const;
+    // Whether the lines were printed (once a run).
+    bool isReported() const { return m_reported; }
+    void markReported() { m_reported = true; }
 
 private:
     PlatformCommandLine m_options;
     bool m_started = false;
     bool m_noWindow = false;
+    bool m_reported = false;
     std::chrono::steady_clock::time_point m_startedAt;
 };

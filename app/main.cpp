@@ -337,8 +337,9 @@ int main(int argc, char** argv) {
                 engine::Application::quit();
             }
         }
-        if (platformRun && platformRun->isStarted() && (platformRun->isDone() || platformRun->isOverdue()) &&
-            !engine::Application::isQuitRequested()) {
+        if (platformRun && platformRun->isStarted() && !platformRun->isReported() &&
+            (platformRun->isDone() || platformRun->isOverdue()) && !engine::Application::isQuitRequested()) {
+            platformRun->markReported();
             for (const std::string& line : platformRun->lines()) std::cout << line << "\n";
             if (!window) engine::Application::quit();
         }

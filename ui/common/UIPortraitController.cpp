@@ -289,22 +289,22 @@ void buildWindow(engine::GameObject& root) {
     auto* window = root.getComponent<UIPortraitController>();
     engine::Transform* content = root.transform()->find("Content");
     if (!window || !content) return;
-    engine::GameObject* crossApp = box("CrossApp", content, {340.0f, 460.0f}, {0.0f, 0.0f});
+    engine::GameObject* crossApp = box("CrossApp", content, {340.0f, 330.0f}, {0.0f, 0.0f});
     window->m_crossAppObjects.emplace_back(crossApp);
-    words("Heading", crossApp->transform(), {300.0f, 28.0f}, {0.0f, 210.0f}, 18, "More games");
+    words("Heading", crossApp->transform(), {300.0f, 24.0f}, {0.0f, 150.0f}, 16, "More games");
 
-    engine::GameObject* main = box("Main", crossApp->transform(), {320.0f, 120.0f}, {0.0f, 120.0f});
+    engine::GameObject* main = box("Main", crossApp->transform(), {320.0f, 96.0f}, {0.0f, 84.0f});
     picture(main, {0.25f, 0.3f, 0.5f, 1.0f});
     window->mainRoot = main;
     window->mainBtn = main->addComponent<engine::Button>();
-    window->mainIcon = picture(box("Icon", main->transform(), {96.0f, 96.0f}, {-100.0f, 0.0f}), {0.0f, 0.0f, 0.0f, 1.0f});
-    window->mainTitle = words("Title", main->transform(), {190.0f, 28.0f}, {50.0f, 30.0f}, 16);
-    window->mainDesc = words("Desc", main->transform(), {190.0f, 56.0f}, {50.0f, -20.0f}, 12);
+    window->mainIcon = picture(box("Icon", main->transform(), {80.0f, 80.0f}, {-110.0f, 0.0f}), {0.0f, 0.0f, 0.0f, 1.0f});
+    window->mainTitle = words("Title", main->transform(), {190.0f, 24.0f}, {50.0f, 22.0f}, 16);
+    window->mainDesc = words("Desc", main->transform(), {190.0f, 40.0f}, {50.0f, -16.0f}, 12);
 
-    engine::GameObject* normal = box("Normal", crossApp->transform(), {320.0f, 260.0f}, {0.0f, -80.0f});
+    engine::GameObject* normal = box("Normal", crossApp->transform(), {320.0f, 190.0f}, {0.0f, -65.0f});
     window->normalRoot = normal;
     window->m_scrollRect = normal;
-    engine::GameObject* list = box("List", normal->transform(), {320.0f, 260.0f}, {0.0f, 0.0f});
+    engine::GameObject* list = box("List", normal->transform(), {320.0f, 190.0f}, {0.0f, 0.0f});
     auto* column = list->addComponent<engine::VerticalLayoutGroup>();
     column->spacing = 6.0f;
     column->childForceExpandWidth = false;
@@ -316,7 +316,7 @@ void buildWindow(engine::GameObject& root) {
     words("Label", noNetwork->transform(), {300.0f, 40.0f}, {0.0f, 0.0f}, 16, "No network");
     window->noNetwork = noNetwork;
 
-    engine::GameObject* quit = box("Quit", content, {340.0f, 60.0f}, {0.0f, -200.0f});
+    engine::GameObject* quit = box("Quit", content, {340.0f, 60.0f}, {0.0f, 0.0f});
     window->m_quitObjects.emplace_back(quit);
     words("Goodbye", quit->transform(), {200.0f, 24.0f}, {0.0f, 20.0f}, 14, "See you soon");
     engine::Button* quitButton = button("QuitButton", quit->transform(), {120.0f, 30.0f}, {0.0f, -12.0f}, {0.8f, 0.3f, 0.3f, 1.0f}, "Quit");
@@ -325,7 +325,7 @@ void buildWindow(engine::GameObject& root) {
     quitButton->addOnClick([self] {
         if (UIPortraitController* w = self.get()) w->onQuit();
     });
-    engine::Button* close = button("CloseButton", content, {32.0f, 32.0f}, {150.0f, 215.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, "X");
+    engine::Button* close = button("CloseButton", content, {28.0f, 28.0f}, {150.0f, 150.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, "X");
     close->addOnClick([self] {
         if (UIPortraitController* w = self.get()) w->onClose();
     });
