@@ -11,7 +11,12 @@
 #include "game/GameResourceHelper.h"
 #include "game/GameSoundHelper.h"
 
+#include "services/CrossAppManager.h"
+#include "services/GameNotificationHelper.h"
+#include "services/GameServerAnalytics.h"
 #include "services/GameSocialHelper.h"
+#include "services/GameVibrationHelper.h"
+#include "services/LocalePlugin.h"
 
 #include "server/GameServer.h"
 #include "server/protocols/CarProtocols.h"
@@ -33,6 +38,7 @@
 #include "foundation/WorldScene.h"
 
 #include "ui/common/GameServerUi.h"
+#include "ui/common/GameServicesUi.h"
 #include "ui/common/GameUIHelper.h"
 #include "ui/common/UIGameScene.h"
 #include "ui/common/badges/UIGameNotifications.h"
@@ -77,7 +83,11 @@ void buildServices() {
                                        .child(engine::Builder("GameServer").with<GameServer>())
                                        .child(engine::Builder("SocialHelper").with<GameSocialHelper>())
                                        .child(engine::Builder("UIGameNotificationHelper").with<UIGameNotificationHelper>())
+                                       .child(engine::Builder("NotificationHelper").with<GameNotificationHelper>())
+                                       .child(engine::Builder("VibrationHelper").with<GameVibrationHelper>())
+                                       .child(engine::Builder("CrossAppManager").with<CrossApp::CrossAppManager>())
                                        .build();
+    ServicesUi::set(std::make_unique<GameServicesUi>());
 
     engine::Transform* soundObject = services->transform()->find("SoundHelper");
     auto* soundHelper = soundObject->gameObject()->getComponent<GameSoundHelper>();
@@ -92,6 +102,8 @@ void buildServices() {
     if (GameServer* server = services->transform()->find("GameServer")->gameObject()->getComponent<GameServer>()) {
         server->setUi(std::make_unique<GameServerUi>());
         server->setShortcutUi(std::make_unique<GameShortcutUi>());
+        server->setAnalytics(std::make_unique<GameServerAnalytics>());
+        GameServerAnalytics::installMissionHook();
     }
 }
 
@@ -256,6 +268,11 @@ void registerGameScenes() {
         engine::GameObject* world = engine::Builder("World").with<LocalePlugin>().build();
         LogoScene* logo = world->addComponent<LogoScene>();
         logo->m_localePlugin = world->getComponent<LocalePlugin>();
+        // The languages the game has texts for.
+        using KorvaneHelper::eLanguage;
+        logo->m_localePlugin->m_validLanguages = {eLanguage::Kr, eLanguage::En, eLanguage::Jp, eLanguage::Cn, eLanguage::Tw,
+                                                  eLanguage::Vn, eLanguage::Th, eLanguage::Ru, eLanguage::Id, eLanguage::Es,
+                                                  eLanguage::Pt, eLanguage::De, eLanguage::Tr, eLanguage::Fr, eLanguage::It};
         buildUIRoot<UILogoScene>();
     });
     engine::SceneManager::registerScene(GameSceneName::toString(eScene::Start), [](engine::SceneContext&) { buildRoots<StartScene, UIStartScene>(); });

@@ -20,6 +20,7 @@
 #include "ui/common/GameUITemplates.h"
 #include "ui/kit/UIMsgBox.h"
 
+#include "services/CrossAppManager.h"
 #include "services/SocialCloud.h"
 
 #include "server/GameServer.h"
@@ -132,11 +133,9 @@ engine::Routine InitializeApp::coInitializeLocalePlugin(LocalePlugin* localePlug
     std::shared_ptr<Flags> flags = m_flags;
     auto done = [flags] { flags->locale = true; };
     const KorvaneHelper::eLanguage debugLanguage = DebugSettings::instance().language();
-    if (localePlugin) {
-        localePlugin->initialize(debugLanguage, done);
-    } else {
-        StartUpPlatform::instance().initializeLocale(debugLanguage, done);
-    }
+    // The platform asks the first scene's locale plugin (LocalePlugin::current()).
+    (void)localePlugin;
+    StartUpPlatform::instance().initializeLocale(debugLanguage, done);
     const float since = engine::Time::unscaledTime();
     Flags* f = flags.get();
     auto answered = engine::wait::until([f, since] { return f->locale || isOverBound(since); });
@@ -157,6 +156,11 @@ bool InitializeApp::initHelpers() {
     if (!AESSettings::isAssetLoaded()) {
         fail(AESSettings::loadFailure());
         return false;
+    }
+    if (!CrossApp::CrossAppManager::isNullInstance()) {
+        CrossApp::CrossAppManager* crossApp = CrossApp::CrossAppManager::instance();
+        crossApp->UrlPrefix = GameSettings::instance().m_app.UrlPrefix;
+        crossApp->InfoFieldId = GameSettings::instance().m_app.InfoFieldId;
     }
     step("crash reporter");
     GameExceptionHelper::instance()->initialize(GameSettings::instance().m_app.helpMailAddress, KorvaneHelper::Crypto::empty());

@@ -14,6 +14,7 @@
 #include "app/RaceEntry.h"
 #include "race/flow/RaceScene.h"
 #include "race/flow/UIRaceSceneStandIn.h"
+#include "app/PlatformCommands.h"
 #include "foundation/SceneHelper.h"
 #include "foundation/SystemHelper.h"
 
@@ -105,6 +106,7 @@ struct Options {
     std::optional<CloudCommand::eOperation> cloud;
     std::optional<int> race;
     std::optional<bool> autopilot;  // headless on, in a window off, unless given
+    PlatformCommandLine platform;
     bool help = false;
 };
 
@@ -135,7 +137,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         const std::string_view arg = argv[i];
         const bool takesValue = arg == "--frames" || arg == "--assets" || arg == "--size" || arg == "--capture" ||
                                 arg == "--safe-area" || arg == "--seed" || arg == "--games-service" || arg == "--cloud" || arg == "--race" ||
-                                RoomCommandLine::isOption(arg);
+                                RoomCommandLine::isOption(arg) || PlatformCommandLine::takesValue(arg);
         if (takesValue && i + 1 >= argc) {
             engine::Log::error("kart: " + std::string(arg) + " needs a value (kart --help lists the options)");
             return std::nullopt;
@@ -191,6 +193,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.autopilot = true;
         } else if (arg == "--no-autopilot") {
             options.autopilot = false;
+        } else if (PlatformCommandLine::isOption(arg)) {
+            if (!options.platform.take(arg, PlatformCommandLine::takesValue(arg) ? argv[++i] : nullptr)) return std::nullopt;
         } else if (arg == "--games-service") {
             options.gamesService = fs::path(argv[++i]);
         } else if (arg == "--offline") {
@@ -258,9 +262,11 @@ int main(int argc, char** argv) {
     if (!parsed) return kFailed;
     const Options& options = *parsed;
     if (options.help) {
-        std::cout << kUsage << RoomCommandLine::kUsage << kHelpUsage;
+        std::cout << kUsage << RoomCommandLine::kUsage << PlatformCommandLine::kUsage << kHelpUsage;
         return kOk;
     }
+    // The schedule of the data folder, without starting the game.
+    if (options.platform.listNotifications) return listNotifications(std::cout);
 
     // Where a window would be, a failure that stops the game is shown through the crash box
     // (which ends the app); headless, it has been reported on the log and the app ends.
@@ -326,6 +332,9 @@ int main(int argc, char** argv) {
     StartUpPlatform::set(std::make_unique<GamesStartUpPlatform>());
     if (options.gamesService) engine::GamesService::set(std::make_unique<engine::LocalGamesService>(*options.gamesService));
     if (options.offline) KorvaneHelper::SystemHelper::platform().isInternetReachable = [] { return false; };
+    applyPlatformEndpoints(options.platform);
+    std::optional<PlatformCommand> platformRun;
+    if (options.platform.runsAfterStartUp()) platformRun.emplace(options.platform);
     std::optional<CloudCommand> cloud;
     if (options.cloud) cloud.emplace(*options.cloud);
 
@@ -358,8 +367,8 @@ int main(int argc, char** argv) {
     SceneFlowFrame last = observeSceneFlow();
     std::cout << "frame 0: " << last.describe() << "\n";
     // Called after each frame; false once a headless run is through.
-    const auto watch = [&frames, &finished, &last, &cloud, window, lockstep, &raceEntry, autopilot, &isAutopilotSet, &raceFailed,
-                        &maxFrames, &wasInRace, &sawRace, &options] {
+    const auto watch = [&frames, &finished, &last, &cloud, &platformRun, window, lockstep, &raceEntry, autopilot, &isAutopilotSet,
+                        &raceFailed, &maxFrames, &wasInRace, &sawRace, &options] {
         const SceneFlowFrame now = observeSceneFlow();
         if (!(now == last)) std::cout << "frame " << frames << ": " << now.describe() << "\n";
         last = now;
@@ -389,10 +398,18 @@ int main(int argc, char** argv) {
             finished = true;
             if (cloud) {
                 cloud->start();
+            } else if (platformRun) {
+                platformRun->start();
             } else if (!window && !lockstep) {
                 // In lockstep the hub says when the run ends.
                 engine::Application::quit();
             }
+        }
+        if (platformRun && platformRun->isStarted() && !platformRun->isReported() &&
+            (platformRun->isDone() || platformRun->isOverdue()) && !engine::Application::isQuitRequested()) {
+            platformRun->markReported();
+            for (const std::string& line : platformRun->lines()) std::cout << line << "\n";
+            if (!window) engine::Application::quit();
         }
         if (cloud && cloud->isStarted() && cloud->isDone() && !engine::Application::isQuitRequested()) {
             std::cout << cloud->line() << "\n";
@@ -412,8 +429,12 @@ int main(int argc, char** argv) {
             // A cloud operation waits on the games service's worker: its answer is waited for
             // in real time (bounded by the command), not within the frame count.
             const bool waitingForCloud = cloud && cloud->isStarted() && !cloud->isDone();
+            // The more-games list and icons come over HTTP, in real time too (bounded).
+            const bool waitingForPlatform = platformRun && platformRun->isStarted() && !platformRun->isDone();
             if (waitingForCloud) {
                 if (cloud->isOverdue()) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            } else if (waitingForPlatform) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             } else if (frames >= maxFrames) {
                 break;

@@ -81,9 +81,13 @@ struct BaseGameSettings {
         std::string icloudPlayedTime;
         std::string iosRestoreAllData;
         std::string cloudFileName;  // the cloud save file of the games-service client
+        // The more-games list: a file id appended to UrlPrefix fetches that file; InfoFieldId
+        // is the list's file id. No prefix: no list.
+        std::string UrlPrefix;
+        std::string InfoFieldId = "apps";
 
         KH_FIELDS(App, privacyUrl, facebookUrl, helpMailAddress, screenShotFileName, galleryFileName,
-                  icloudPlayedTime, iosRestoreAllData, cloudFileName)
+                  icloudPlayedTime, iosRestoreAllData, cloudFileName, UrlPrefix, InfoFieldId)
     };
 
     App m_app;

@@ -162,7 +162,25 @@ void SystemHelper::openUrl(const std::string& url) {
     open(url);
 }
 
-void SystemHelper::openMarket(const std::string& packageName) { openUrl("market://details?id=" + packageName); }
+void SystemHelper::openMarket(const std::string& packageName) { openUrl(marketUrl(packageName)); }
+
+std::string SystemHelper::marketUrl(std::string_view packageName) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "market://details?id=";
+    for (const char ch : packageName) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                           c == '_' || c == '~';
+        if (plain) {
+            url += ch;
+        } else {
+            url += '%';
+            url += kHex[c >> 4];
+            url += kHex[c & 15];
+        }
+    }
+    return url;
+}
 
 void SystemHelper::sendExceptionMail(const std::string& body, const std::string& mailAddress, const std::string& data) {
     const Platform& p = platform();

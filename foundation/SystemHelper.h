@@ -160,8 +160,11 @@ public:
     // ---- device ----
     static bool isInternetReachable();
     static void openUrl(const std::string& url);
-    // openUrl("market://details?id=" + packageName).
+    // openUrl(marketUrl(packageName)).
     static void openMarket(const std::string& packageName);
+    // "market://details?id=" + the package name, percent-escaped (only letters, digits and
+    // "-._~" stay as they are).
+    static std::string marketUrl(std::string_view packageName);
     // A mail to `mailAddress`, subject "<product name>(<version>) exception", the body, then
     // `data` when given.
     static void sendExceptionMail(const std::string& body, const std::string& mailAddress,

@@ -26,7 +26,7 @@ void WorldScene::awake() {
 void WorldScene::Dispose(bool disposing) {
     if (disposing) {
         if (!PoolHelper::isNullInstance()) PoolHelper::instance()->Dispose(true);
-        VibrationHelper::Dispose();
+        if (!VibrationHelper::isNullInstance()) VibrationHelper::instance()->Dispose();
         if (!SoundHelper::isNullInstance()) SoundHelper::instance()->Dispose();
         if (!CoroutineHelper::isNullInstance()) CoroutineHelper::instance()->Dispose(true);
         TimeHelper::Dispose();

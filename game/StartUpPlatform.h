@@ -109,11 +109,3 @@ class StartUpPlatformDriver : public engine::Component {
 protected:
     void update() override { StartUpPlatform::instance().pump(); }
 };
-
-// The locale plugin of the logo scene: hands the locale request to the platform.
-class LocalePlugin : public engine::Component {
-public:
-    void initialize(KorvaneHelper::eLanguage debugLanguage, std::function<void()> callback) {
-        StartUpPlatform::instance().initializeLocale(debugLanguage, std::move(callback));
-    }
-};

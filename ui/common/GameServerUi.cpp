@@ -1,6 +1,9 @@
 #include "ui/common/GameServerUi.h"
 
 #include "ui/common/badges/UIGameNotifications.h"
+#include "foundation/SystemHelper.h"
+
+#include "engine/platform/services/DeviceBridge.h"
 
 #include "ui/common/GameUIHelper.h"
 #include "ui/common/UIGameScene.h"
@@ -120,4 +123,4 @@ void GameShortcutUi::playSfx(eSfx sfx, bool isForce) {
     if (auto* sound = KorvaneHelper::SoundHelper::getInstance<KorvaneHelper::SoundHelper>()) sound->playSingle(static_cast<int32_t>(sfx), isForce);
 }
 
-void GameShortcutUi::openMarket() { m_logging.openMarket(); }
+void GameShortcutUi::openMarket() { KorvaneHelper::SystemHelper::openMarket(engine::DeviceBridge::instance().packageName()); }

@@ -6,6 +6,7 @@
 #include "ui/common/windows/GameWindowTemplates.h"
 #include "ui/common/UIGameMsgBox.h"
 #include "ui/common/UIGameToastMsg.h"
+#include "ui/common/UIPortraitController.h"
 #include "ui/common/UIRaceTip.h"
 #include "ui/common/UIScreenFadeInOut.h"
 #include "ui/common/items/ItemCardTemplates.h"
@@ -195,4 +196,5 @@ void registerGameUITemplates() {
     registerThrowItemTemplate();
     registerItemCardTemplates();
     registerGameWindowTemplates();
+    registerMoreGamesTemplates();
 }
