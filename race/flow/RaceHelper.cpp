@@ -44,6 +44,7 @@ void RaceHelper::forEachCar(F&& f) {
 
 RaceHelper::~RaceHelper() {
     if (IRaceRoster::current() == this) IRaceRoster::setCurrent(nullptr);
+    if (IRaceCarSfxSwitch::current() == this) IRaceCarSfxSwitch::regist(nullptr);
 }
 
 Car* RaceHelper::playerCar() const { return m_playerCarData ? m_playerCarData->car.get() : nullptr; }
@@ -87,6 +88,7 @@ void RaceHelper::initialize(int32_t raceId) {
     m_carDatas.clear();
     m_normalBots.clear();
     IRaceRoster::setCurrent(this);
+    IRaceCarSfxSwitch::regist(this);
 }
 
 bool RaceHelper::isMultiPlay() const {
@@ -275,4 +277,5 @@ void RaceHelper::Dispose() {
     m_playerCarData.reset();
     m_rivalCarData.reset();
     if (IRaceRoster::current() == this) IRaceRoster::setCurrent(nullptr);
+    if (IRaceCarSfxSwitch::current() == this) IRaceCarSfxSwitch::regist(nullptr);
 }

@@ -13,6 +13,7 @@
 // Suids are 1, 2, 3, ... in creation order, shared by racing cars and traffic cars. A phase
 // goes to every entry whose car still exists, in list order, then to the traffic cars.
 
+#include "game/GamePlatformHooks.h"
 #include "kart/IRaceRoster.h"
 
 #include "data/RaceEnums.h"
@@ -36,7 +37,7 @@ namespace engine {
 class Transform;
 }
 
-class RaceHelper final : public IRaceRoster, public KorvaneHelper::NonMonoSingleton<RaceHelper> {
+class RaceHelper final : public IRaceRoster, public IRaceCarSfxSwitch, public KorvaneHelper::NonMonoSingleton<RaceHelper> {
 public:
     // The least divisor of the not-finished estimate: a stopped car is one unit a second.
     static constexpr float kMinEstimateSpeed = 1.0f;
@@ -88,7 +89,8 @@ public:
     static eStartRpmResult getEnemyStartRpmResult(const Car* car);
     // Every traffic car: AI disposed, car frozen.
     void stopNormalBots();
-    void setCarSfxOn(bool isOn);
+    // Every racing car's engine sound on or off (the option window's sound switch during a race).
+    void setCarSfxOn(bool isOn) override;
 
     // ---- lookups ----
     RacingCar* findCar(const std::string& uuid) const;

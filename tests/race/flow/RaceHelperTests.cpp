@@ -50,6 +50,7 @@ TEST_F(RosterTest, SuidsRunOneTwoThreeSharedWithTraffic) {
     ASSERT_NE(roster->rivalCarData(), nullptr);
     EXPECT_EQ(roster->rivalCarData()->car.get(), b);
     EXPECT_EQ(IRaceRoster::current(), roster);
+    EXPECT_EQ(IRaceCarSfxSwitch::current(), roster);
 }
 
 TEST_F(RosterTest, NoSavedCarMakesNoEntry) {
@@ -171,6 +172,8 @@ TEST_F(RosterTest, DisposeGivesTheCarsBackAndASecondRaceStartsAfresh) {
     EXPECT_EQ(roster->playerCar(), nullptr);
     EXPECT_EQ(roster->rivalCarData(), nullptr);
     EXPECT_EQ(IRaceRoster::current(), nullptr);
+    // The option window's sound switch reaches the cars only while a race exists.
+    EXPECT_EQ(IRaceCarSfxSwitch::current(), nullptr);
     // Pooled cars go back to their pool: no longer active in the world.
     EXPECT_TRUE(!ra.get() || !ra->gameObject()->activeInHierarchy());
     EXPECT_TRUE(!rb.get() || !rb->gameObject()->activeInHierarchy());
