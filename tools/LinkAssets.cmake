@@ -2,7 +2,8 @@
 #
 # Links every entry of the source asset folder into the build's asset folder, except the table
 # sources ("tables") and the generated tables ("Table"), and removes generated table assets
-# whose source is gone and links whose target is gone.
+# whose source is gone and links whose target is gone. The sounds are copied, not linked: the
+# audio loader refuses a clip whose real path lies outside the asset folder.
 file(MAKE_DIRECTORY ${OUTPUT}/Table)
 file(GLOB entries RELATIVE ${SOURCE} LIST_DIRECTORIES true ${SOURCE}/*)
 foreach(entry IN LISTS entries)
@@ -10,6 +11,13 @@ foreach(entry IN LISTS entries)
     continue()
   endif()
   set(link ${OUTPUT}/${entry})
+  if(entry STREQUAL "Sounds")
+    if(IS_SYMLINK ${link})
+      file(REMOVE ${link})
+    endif()
+    file(COPY ${SOURCE}/${entry} DESTINATION ${OUTPUT})
+    continue()
+  endif()
   if(IS_SYMLINK ${link})
     file(READ_SYMLINK ${link} target)
     if(target STREQUAL ${SOURCE}/${entry})
