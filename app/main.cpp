@@ -392,8 +392,11 @@ int main(int argc, char** argv) {
         // A run that enters a race is through once the race has led back to the lobby; any other
         // once the scene after the start scene is up.
         const bool isSceneUp = scenes && !scenes->isLoading() && !now.isLoadingScreenUp && !scenes->isCurrentScene("Start");
-        const bool isThrough = raceEntry ? raceEntry->isDone()
-                                         : (sawRace ? !inRace && now.scene == "Lobby" : scenes && scenes->isOldScene("Start") && !inRace);
+        // In lockstep the hub ends the run: the start-up is through once the scene after the start
+        // scene is up, a race or not.
+        const bool isThrough = lockstep    ? scenes && scenes->isOldScene("Start")
+                               : raceEntry ? raceEntry->isDone()
+                                           : (sawRace ? !inRace && now.scene == "Lobby" : scenes && scenes->isOldScene("Start") && !inRace);
         if (!finished && isThrough && isSceneUp) {
             finished = true;
             if (cloud) {

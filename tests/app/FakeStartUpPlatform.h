@@ -55,7 +55,10 @@ public:
         calls.push_back("ads");
         for (int32_t i = 0; i < adCallbacks; ++i) answerAfter(pick(adsDelay) + i * 2, callback);
     }
-    void createTutorialHelper() override { calls.push_back("tutorial helper"); }
+    void createTutorialHelper() override {
+        calls.push_back("tutorial helper");
+        setTutorialRunning(true);
+    }
 
     int32_t countOf(const std::string& call) const {
         int32_t n = 0;
