@@ -91,7 +91,8 @@ TEST_F(FrameworkTest, AnExistingKindKeepsItsGoalAndKindsWithoutAClassCreateNothi
     EXPECT_EQ(ai.getGoal<CountingGoal>(eCarAIGoal::Booster), kept);
     EXPECT_EQ(kept->initializations, 1) << "not initialised again";
 
-    for (const int32_t kind : {3, 2, 6, 7, -1, 100}) {
+    // ChangeLaneTest never has a class, ChangeLane none yet; NormalBot (6) has one now.
+    for (const int32_t kind : {3, 2, 7, -1, 100}) {
         ai.addGoal(static_cast<eCarAIGoal>(kind), car);
         EXPECT_FALSE(ai.isGoal(static_cast<eCarAIGoal>(kind))) << "kind " << kind;
     }
