@@ -92,7 +92,8 @@ TEST_F(FrameworkTest, AnExistingKindKeepsItsGoalAndKindsWithoutAClassCreateNothi
     EXPECT_EQ(ai.getGoal<CountingGoal>(eCarAIGoal::Booster), kept);
     EXPECT_EQ(kept->initializations, 1) << "not initialised again";
 
-    for (const int32_t kind : {3, 6, 7, -1, 100}) {
+    // ChangeLaneTest (3) never has a class; ChangeLane (2) and NormalBot (6) have one now.
+    for (const int32_t kind : {3, 7, -1, 100}) {
         ai.addGoal(static_cast<eCarAIGoal>(kind), car);
         EXPECT_FALSE(ai.isGoal(static_cast<eCarAIGoal>(kind))) << "kind " << kind;
     }
