@@ -11,12 +11,13 @@
 #include "app/GamesStartUpPlatform.h"
 #include "app/InitializeApp.h"
 #include "app/LockstepLink.h"
+#include "app/PlatformCommands.h"
 #include "app/RaceEntry.h"
 #include "race/flow/RaceScene.h"
 #include "race/flow/UIRaceSceneStandIn.h"
-#include "app/PlatformCommands.h"
 #include "foundation/SceneHelper.h"
 #include "foundation/SystemHelper.h"
+#include "game/GamePlatformHooks.h"
 
 #include "game/StartUpPlatform.h"
 
@@ -333,6 +334,8 @@ int main(int argc, char** argv) {
     if (options.gamesService) engine::GamesService::set(std::make_unique<engine::LocalGamesService>(*options.gamesService));
     if (options.offline) KorvaneHelper::SystemHelper::platform().isInternetReachable = [] { return false; };
     applyPlatformEndpoints(options.platform);
+    // The screens' links (help, privacy, tutorial video) open through the platform's browser.
+    GameLinks::set([](const std::string& url) { KorvaneHelper::SystemHelper::openUrl(url); });
     std::optional<PlatformCommand> platformRun;
     if (options.platform.runsAfterStartUp()) platformRun.emplace(options.platform);
     std::optional<CloudCommand> cloud;
