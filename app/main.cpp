@@ -28,6 +28,7 @@
 #include "engine/core/Screen.h"
 #include "engine/input/SdlInputDriver.h"
 #include "engine/platform/services/GamesService.h"
+#include "engine/platform/services/HttpClient.h"
 #include "engine/platform/services/LocalGamesService.h"
 #include "engine/render/GlRenderDriver.h"
 #include "engine/render/RenderSystem.h"
@@ -437,11 +438,16 @@ int main(int argc, char** argv) {
             const bool waitingForCloud = cloud && cloud->isStarted() && !cloud->isDone();
             // The more-games list and icons come over HTTP, in real time too (bounded).
             const bool waitingForPlatform = platformRun && platformRun->isStarted() && !platformRun->isDone();
+            // So does any HTTP transfer in flight (the start-up's update check): the frames spent
+            // waiting for it take real time and do not count against the frame cap (each transfer
+            // has its own time-out).
+            const bool waitingForHttp = engine::HttpClient::instance().activeCount() > 0;
             if (waitingForCloud) {
                 if (cloud->isOverdue()) break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            } else if (waitingForPlatform) {
+            } else if (waitingForPlatform || waitingForHttp) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (waitingForHttp && maxFrames < std::numeric_limits<int>::max()) ++maxFrames;
             } else if (frames >= maxFrames) {
                 break;
             }

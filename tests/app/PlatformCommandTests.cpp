@@ -141,7 +141,9 @@ TEST(PlatformCommandTest, MoreGamesWithoutAListSaysNoNetwork) {
 
 TEST(PlatformCommandTest, TheStoreUrlIsAskedAtStartUp) {
     testing_support::LoopbackHttpServer server;
-    server.route("/update", {.body = R"({"availableVersionCode": 3, "updateAvailability": 1})"});
+    // A slow answer (as on a loaded machine): headless frames wait for the transfer instead of
+    // using up the frame cap.
+    server.route("/update", {.body = R"({"availableVersionCode": 3, "updateAvailability": 1})", .delayMs = 1500});
     storage_test::TempFolder home;
     const KartRun run = runKart({"--headless", "--store-url", server.url("/update")}, home.path());
     EXPECT_EQ(run.status, 0) << run.out;
