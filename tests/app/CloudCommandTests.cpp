@@ -2,6 +2,7 @@
 // --games-service folder both answer SUCCESS, after which servertool dumps the same databases
 // for the two; the time of the save; offline. Each run is the built kart (or servertool) as a
 // child process with its own XDG_DATA_HOME.
+#include "tests/app/ToolRun.h"
 #include "tests/engine/storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,46 +19,6 @@
 
 namespace app_tests {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-fs::path binFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
-// Runs bin/`program` with `args`, headless, its data under `dataHome`; stdout kept, stderr
-// dropped.
-ToolRun runTool(const std::string& program, const std::vector<std::string>& args, const fs::path& dataHome) {
-    const fs::path out = dataHome / (program + "-stdout.txt");
-    const fs::path exe = binFolder() / program;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nullFd = ::open("/dev/null", O_WRONLY);
-        if (outFd < 0 || nullFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(nullFd, 2) < 0) _exit(127);
-        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        std::vector<char*> argv;
-        const std::string path = exe.string();
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    std::ifstream in(out, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.out = text.str();
-    return run;
-}
 
 bool hasLine(const std::string& out, const std::string& line) { return ("\n" + out).find("\n" + line + "\n") != std::string::npos; }
 

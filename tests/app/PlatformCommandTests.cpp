@@ -1,6 +1,7 @@
 // `kart --background`, `--list-notifications`, `--more-games`, `--store-url` and
 // `--cross-app-url`: each run is the built kart as a child process with its own data folder;
 // the local servers are loopback servers in the test process.
+#include "tests/app/ToolRun.h"
 #include "tests/engine/storage/StorageTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -23,42 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct KartRun {
-    int status = -1;
-    std::string out;
-};
+using KartRun = ToolRun;
 
-fs::path binFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
-// Runs bin/kart with `args`, headless, its data under `dataHome`; stdout kept, stderr dropped.
-KartRun runKart(const std::vector<std::string>& args, const fs::path& dataHome) {
-    const fs::path out = dataHome / "kart-stdout.txt";
-    const fs::path exe = binFolder() / "kart";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nullFd = ::open("/dev/null", O_WRONLY);
-        if (outFd < 0 || nullFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(nullFd, 2) < 0) _exit(127);
-        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        std::vector<char*> argv;
-        const std::string path = exe.string();
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(path.c_str(), argv.data());
-        _exit(127);
-    }
-    KartRun run;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    std::ifstream in(out, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.out = text.str();
-    return run;
-}
+KartRun runKart(const std::vector<std::string>& args, const fs::path& dataHome) { return runTool("kart", args, dataHome); }
 
 std::vector<std::string> linesWith(const std::string& out, const std::string& part) {
     std::vector<std::string> found;
