@@ -64,6 +64,7 @@ constexpr const char* kUsage =
     "            [--seed N] [--room-server ws://HOST:PORT] [--room-token FILE] [--lockstep FD] [--help]\n"
     "            [--games-service DIR] [--offline] [--cloud save|load|time]\n"
     "            [--race RACEID] [--autopilot|--no-autopilot]\n"
+    "            [--background] [--list-notifications] [--more-games] [--store-url URL] [--cross-app-url URL]\n"
     "  --headless    run without a window, also when a display is present\n"
     "  --frames N    stop after at most N frames (a whole number from 1; headless 600 unless\n"
     "                given, in a window until the window closes)\n"
