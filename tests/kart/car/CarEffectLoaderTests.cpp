@@ -64,10 +64,12 @@ TEST_F(CarEffectLoaderTest, EveryHolderIsFilledAndWiredAndALoadAgainGivesTheLast
     frames(1);
     EXPECT_EQ(first.get(), nullptr) << "the last set was destroyed (instantiated)";
     EXPECT_EQ(loader.loadedEffectCount(), 12);
-    EXPECT_NE(fx.collisionParticles.get(), nullptr);
+    const engine::Ref<engine::ParticleSystem> second = fx.collisionParticles;
+    EXPECT_NE(second.get(), nullptr);
+    // The effects component goes with the car: only the handle taken before is read after.
     engine::destroy(car->gameObject());
     frames(1);
-    EXPECT_EQ(fx.collisionParticles.get(), nullptr) << "gone with the car";
+    EXPECT_EQ(second.get(), nullptr) << "gone with the car";
 }
 
 TEST_F(CarEffectLoaderTest, NoExhaustHoldersLeaveNoExhaustsAndAMismatchLoadsWhatFitsWithOneError) {
